@@ -1,0 +1,318 @@
+// The check-out bill and everything derived from it: nights, totals, the invoice document, the
+// checks made before finalising, and the one batch that finalises. Pure: the page supplies the
+// clock, reads the members and writes what comes back.
+
+import { roundRupees } from '../../shared/money';
+import type { Transaction } from '../../accounts/rules/books';
+import type { AuditDraft, Addon, Booking, Guest, Room, RoomType, Service, TabOrder } from '../rules/records';
+import { buildCheckoutPostings, replaceCheckoutPostings, type CheckoutFigures } from '../rules/postings';
+import { advanceLabel, formatDayMonYear, formatDayMonthYear } from '../documents/rules';
+import type { CostLine, DocumentData } from '../documents/types';
+
+export type SettlementMethod = 'Cash' | 'Online' | 'Bank' | 'Credit';
+
+/** Buttons in their order; "Credit" is what the books store for Pay Later. */
+export const SETTLEMENT_METHODS: { value: SettlementMethod; label: string; title?: string }[] = [
+  { value: 'Cash', label: 'CASH' },
+  { value: 'Online', label: 'ONLINE' },
+  { value: 'Bank', label: 'BANK' },
+  {
+    value: 'Credit',
+    label: 'PAY LATER',
+    title: 'Guest leaves now and pays later. The balance is posted to Sundry Debtors.',
+  },
+];
+
+const DAY_MS = 24 * 60 * 60 * 1000;
+
+/** The chosen local date ("YYYY-MM-DD") and time ("HH:mm"); now when they do not form a valid instant. */
+export function departureInstant(date: string, time: string, now: Date): Date {
+  const dm = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date ?? '');
+  const tm = /^(\d{1,2}):(\d{2})$/.exec(time ?? '');
+  if (!dm || !tm) return now;
+  const [y, mo, d] = [Number(dm[1]), Number(dm[2]), Number(dm[3])];
+  const [h, mi] = [Number(tm[1]), Number(tm[2])];
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59) return now;
+  const out = new Date(y, mo - 1, d, h, mi, 0, 0);
+  // Reject dates the calendar rolls over (31 Feb becomes 3 Mar).
+  if (Number.isNaN(out.getTime()) || out.getDate() !== d || out.getMonth() !== mo - 1) return now;
+  return out;
+}
+
+/** Started 24-hour periods between arrival and departure, in either order, at least 1. */
+export function countNights(checkIn: string | number | Date | undefined, departure: string | number | Date | undefined): number {
+  const a = new Date(checkIn ?? NaN).getTime();
+  const b = new Date(departure ?? NaN).getTime();
+  if (!Number.isFinite(a) || !Number.isFinite(b)) return 1;
+  return Math.max(1, Math.ceil(Math.abs(b - a) / DAY_MS));
+}
+
+export interface BillMasters {
+  rooms: readonly Room[];
+  roomTypes: readonly RoomType[];
+  addons: readonly Addon[];
+  services: readonly Service[];
+}
+
+export interface Bill {
+  departure: Date;
+  nights: number;
+  /** R */
+  roomTotal: number;
+  /** S */
+  extrasTotal: number;
+  subtotal: number;
+  /** A */
+  advance: number;
+  /** D */
+  discount: number;
+  /** Subtotal − advance − discount; negative when a refund is due. */
+  net: number;
+}
+
+const num = (v: unknown) => {
+  const n = Number(v);
+  return Number.isFinite(n) ? n : 0;
+};
+
+/** Masters indexed once, so that a bill over many rooms and add-ons is linear. */
+export function indexMasters(m: BillMasters) {
+  return {
+    rooms: new Map(m.rooms.map((r) => [r.id, r])),
+    roomTypes: new Map(m.roomTypes.map((t) => [t.id, t])),
+    addons: new Map(m.addons.map((a) => [a.id, a])),
+    services: new Map(m.services.map((s) => [s.id, s])),
+  };
+}
+export type MasterIndex = ReturnType<typeof indexMasters>;
+
+export function roomRate(roomId: string, idx: MasterIndex): number {
+  const room = idx.rooms.get(roomId);
+  return room ? num(idx.roomTypes.get(room.typeId)?.price) : 0;
+}
+
+export function computeBill(
+  booking: Pick<Booking, 'roomIds' | 'checkInDate' | 'addons' | 'services' | 'advancePayment'>,
+  idx: MasterIndex,
+  departure: Date,
+  enteredDiscount: number,
+): Bill {
+  const nights = countNights(booking.checkInDate, departure);
+  let roomRaw = 0;
+  for (const id of booking.roomIds ?? []) roomRaw += roomRate(id, idx) * nights;
+  let extrasRaw = 0;
+  for (const a of booking.addons ?? []) extrasRaw += num(idx.addons.get(a.addonId)?.price) * num(a.quantity);
+  for (const s of booking.services ?? []) extrasRaw += num(idx.services.get(s.serviceId)?.price) * num(s.quantity);
+  const discountRaw = Math.max(0, num(enteredDiscount));
+  const advanceRaw = num(booking.advancePayment);
+  return {
+    departure,
+    nights,
+    roomTotal: roundRupees(roomRaw),
+    extrasTotal: roundRupees(extrasRaw),
+    subtotal: roundRupees(roomRaw + extrasRaw),
+    advance: roundRupees(advanceRaw),
+    discount: roundRupees(discountRaw),
+    net: roundRupees(roomRaw + extrasRaw - advanceRaw - discountRaw),
+  };
+}
+
+export function figuresOf(bill: Bill): CheckoutFigures {
+  return {
+    roomTotal: bill.roomTotal,
+    extrasTotal: bill.extrasTotal,
+    advance: bill.advance,
+    discount: bill.discount,
+    nights: bill.nights,
+    net: bill.net,
+  };
+}
+
+/** Sum of the ticked tabs' balances. */
+export function tickedTabsTotal(tabs: readonly TabOrder[], ticked: ReadonlySet<string>): number {
+  let sum = 0;
+  for (const t of tabs) if (ticked.has(t.id)) sum += num(t.balance);
+  return roundRupees(sum);
+}
+
+/** Open restaurant tabs of the stay. */
+export function openTabsOf(orders: readonly TabOrder[], bookingId: string): TabOrder[] {
+  return orders.filter((o) => o.status === 'open' && o.bookingId === bookingId);
+}
+
+/** The warning that stops a check-out before anything is read or written, or null. */
+export function checkoutWarning(bill: Bill, reason: string, method: string, tabsTotal: number): string | null {
+  if (bill.discount > 0 && !reason.trim()) return 'Please enter a reason for the discount';
+  if (method === 'Credit' && bill.net + tabsTotal <= 0) {
+    return 'Pay Later not applicable — there is no outstanding balance for this booking.';
+  }
+  return null;
+}
+
+export const CREDIT_SETTLED_ERROR =
+  'This booking was checked out on Pay Later and a settlement already exists for the guest. Reverse the settlement (Finance → Sundry Debtors → delete the settlement entry) before changing the payment mode.';
+
+/**
+ * A Pay Later check-out whose debt has since been settled cannot be switched to another method:
+ * its debtor entry would vanish while the settlement stayed, leaving the guest in credit.
+ */
+export function creditSettlementBlocks(transactions: readonly Transaction[], bookingId: string, method: string): boolean {
+  if (method === 'Credit') return false;
+  const prior = transactions.find(
+    (t) => t.metadata?.bookingId === bookingId && t.metadata?.type === 'checkout_balance' && t.paymentMode === 'Credit',
+  );
+  const customerId = prior?.metadata?.creditCustomerId;
+  if (!customerId) return false;
+  return transactions.some((t) => t.metadata?.type === 'debtor_settlement' && t.metadata?.creditCustomerId === customerId);
+}
+
+export interface CheckoutInput {
+  booking: Booking;
+  guest: Guest | undefined;
+  bill: Bill;
+  departureTime: string;
+  method: SettlementMethod | string;
+  discountReason: string;
+  narration: string;
+  tickedTabCount: number;
+  now: number;
+}
+
+export interface CheckoutBatch {
+  transactions: Transaction[];
+  bookings: Booking[];
+  rooms: Room[];
+  removedCount: number;
+  audit: AuditDraft;
+}
+
+/** Steps 5 to 8 of finalising: the new books, the checked-out booking and its rooms set to cleaning. */
+export function buildCheckoutBatch(
+  input: CheckoutInput,
+  transactions: readonly Transaction[],
+  bookings: readonly Booking[],
+  rooms: readonly Room[],
+): CheckoutBatch {
+  const { booking, bill, method, now } = input;
+  const reason = input.discountReason.trim();
+  const narration = input.narration.trim();
+  const entries = buildCheckoutPostings({
+    now,
+    booking,
+    figures: figuresOf(bill),
+    settlement: method,
+    narration,
+    discountReason: reason,
+    guestName: input.guest?.name,
+    guestPhone: input.guest?.phone || undefined,
+  });
+  const replaced = replaceCheckoutPostings(transactions, booking.id, entries);
+
+  const updated: Booking = {
+    ...booking,
+    status: 'checked-out',
+    checkOutDate: bill.departure.toISOString(),
+    checkOutTime: input.departureTime,
+    discount: bill.discount,
+    paymentMode: method,
+    totalBill: bill.net,
+  };
+  if (reason) updated.discountReason = reason;
+  else delete updated.discountReason;
+  if (narration) updated.narration = narration;
+  else delete updated.narration;
+
+  const roomIds = new Set(booking.roomIds ?? []);
+  const guestName = input.guest?.name?.trim() ? input.guest.name : 'Guest';
+  return {
+    transactions: replaced.transactions,
+    bookings: bookings.map((b) => (b.id === booking.id ? updated : b)),
+    rooms: rooms.map((r) => (roomIds.has(r.id) ? { ...r, status: 'cleaning' } : r)),
+    removedCount: replaced.removedCount,
+    audit: {
+      category: 'booking',
+      action: 'checkout',
+      summary: `Checked out ${booking.id} — ${guestName}`,
+      entityId: booking.id,
+      amount: bill.net,
+      metadata: {
+        paymentMode: method,
+        discount: bill.discount,
+        discountReason: reason,
+        advance: bill.advance,
+        balance: bill.net,
+        narration,
+        replacedPriorEntries: replaced.removedCount,
+        restaurantTabsSettled: input.tickedTabCount,
+      },
+    },
+  };
+}
+
+export interface InvoiceInput {
+  booking: Booking;
+  guest: Guest | undefined;
+  bill: Bill;
+  idx: MasterIndex;
+  reference: string;
+  typedDate: string;
+  departureTime: string;
+  method: string;
+  discountReason: string;
+  narration: string;
+  signedInName?: string;
+  today: Date;
+}
+
+export function identityText(guest: Pick<Guest, 'idProofType' | 'idProofNo'> | undefined): string | undefined {
+  if (!guest?.idProofNo) return undefined;
+  return [guest.idProofType || 'Aadhaar', guest.idProofNo].join(': ');
+}
+
+/** The tax invoice as the check-out prints it. Tabs are not part of it. */
+export function buildInvoiceData(input: InvoiceInput): DocumentData {
+  const { booking, guest, bill, idx } = input;
+  const costs: CostLine[] = [{ label: `Room Accomodation(${bill.nights} Nights)`, amount: bill.roomTotal }];
+  for (const a of booking.addons ?? []) {
+    const qty = num(a.quantity);
+    if (qty <= 0) continue;
+    const addon = idx.addons.get(a.addonId);
+    costs.push({ label: [addon?.name || 'Addon', String(qty)].join(' × '), amount: roundRupees(num(addon?.price) * qty) });
+  }
+  if (bill.discount > 0) {
+    const reason = input.discountReason.trim();
+    costs.push({ label: reason ? `Discount — ${reason}` : 'Discount', amount: bill.discount, isDiscount: true });
+  }
+  if (bill.advance > 0) {
+    costs.push({ ...advanceLabel(booking), amount: bill.advance, isAdjustment: true });
+  }
+  const rooms = (booking.roomIds ?? []).map((id) => idx.rooms.get(id)?.number).filter((n): n is string => !!n);
+  return {
+    type: 'invoice',
+    hotelName: 'Roomvale',
+    reference: input.reference,
+    date: formatDayMonthYear(input.today),
+    customer: {
+      name: guest?.name || 'Guest',
+      phone: guest?.phone || 'N/A',
+      address: guest?.address || undefined,
+      idProof: identityText(guest),
+    },
+    stay: {
+      rooms,
+      arrival: formatDayMonYear(booking.checkInDate),
+      checkout: formatDayMonYear(bill.departure) || input.typedDate || '—',
+      arrivalTime: booking.checkInTime || 'N/A',
+      checkoutTime: input.departureTime,
+      nights: bill.nights,
+      members: booking.members,
+      purpose: booking.purposeOfVisit || undefined,
+    },
+    costs,
+    total: bill.net,
+    paymentMode: String(input.method).toUpperCase(),
+    narration: input.narration.trim() || booking.narration || undefined,
+    receptionistName: booking.checkedInBy?.displayName || input.signedInName || undefined,
+    receiptNo: booking.id,
+  };
+}
