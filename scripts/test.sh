@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds everything, then runs every test: host unit tests (CTest), interface and store tests
+# (Vitest, the store's against the real command-line runner), and end-to-end journeys in the
+# real window program (Vitest + Playwright over the DevTools protocol).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/build.sh || { echo "build failed"; exit 1; }
+
+mkdir -p build/test-results
+fail=0
+passed=0
+failed=0
+
+echo "== host unit tests (CTest)"
+ctest --test-dir build --output-on-failure -j2 | tee build/test-results/ctest.txt
+[ "${PIPESTATUS[0]}" -eq 0 ] || fail=1
+if line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' build/test-results/ctest.txt); then
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  passed=$((passed + total - bad)); failed=$((failed + bad))
+fi
+
+vitest_counts() {
+  node -e '
+    const r = require(process.argv[1]);
+    console.log(`${r.numPassedTests} ${r.numFailedTests}`);
+  ' "$1" 2>/dev/null || echo "0 0"
+}
+
+echo "== interface and store tests (Vitest)"
+export ROOMVALE_CMD="$PWD/build/roomvale-cmd"
+npx vitest run --reporter=default --reporter=json --outputFile.json=build/test-results/unit.json || fail=1
+read -r p f < <(vitest_counts "$PWD/build/test-results/unit.json")
+passed=$((passed + p)); failed=$((failed + f))
+
+echo "== end-to-end journeys in the window program"
+export ROOMVALE_BIN="$PWD/build/roomvale"
+npx vitest run --config vitest.e2e.config.ts --reporter=default --reporter=json \
+  --outputFile.json=build/test-results/e2e.json || fail=1
+read -r p f < <(vitest_counts "$PWD/build/test-results/e2e.json")
+passed=$((passed + p)); failed=$((failed + f))
+
+echo
+echo "Summary: $passed passed, $failed failed"
+exit $fail

@@ -1,0 +1,72 @@
+#include "AssetSchemeHandler.h"
+
+#include "ResultStore.h"
+#include "lib/assets.h"
+
+#include <QBuffer>
+#include <QUrl>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace {
+
+void replyWith(QWebEngineUrlRequestJob* job, const QByteArray& mediaType, QByteArray body)
+{
+    auto* buffer = new QBuffer(job);
+    buffer->setData(std::move(body));
+    buffer->open(QIODevice::ReadOnly);
+    job->reply(mediaType, buffer);
+}
+
+} // namespace
+
+AssetSchemeHandler::AssetSchemeHandler(ResultStore& results, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent)
+    , m_results(results)
+{
+}
+
+void AssetSchemeHandler::registerScheme()
+{
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Secure gives the page a secure context (WebCrypto); CorsEnabled lets it fetch its own origin.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
+                    QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
+{
+    const QUrl url = job->requestUrl();
+    if (url.host() != QLatin1String(kHost)) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    const QString path = url.path(QUrl::FullyDecoded);
+
+    static const QString kResultPrefix = QStringLiteral("/__rv/result/");
+    if (path.startsWith(kResultPrefix)) {
+        if (job->requestMethod() != "GET") {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        auto body = m_results.take(path.mid(kResultPrefix.size()));
+        if (!body) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        replyWith(job, "text/plain", std::move(*body));
+        return;
+    }
+
+    const std::string p = path.toStdString();
+    auto asset = rv::resolveAsset(rv::builtinAssets(), p);
+    if (!asset) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    // The media type travels without parameters; the engine sniffs UTF-8 from the documents.
+    const std::string type = asset->mediaType.substr(0, asset->mediaType.find(';'));
+    replyWith(job, QByteArray::fromStdString(type), QByteArray::fromStdString(asset->body));
+}

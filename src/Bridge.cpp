@@ -1,0 +1,113 @@
+#include "Bridge.h"
+
+#include "ResultStore.h"
+#include "lib/dispatcher.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// Results bigger than this are parked and fetched by the page over the app scheme.
+constexpr size_t kLargeResult = 64 * 1024;
+
+std::string jsStringLiteral(const QString& s)
+{
+    return QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact).mid(1).chopped(1).toStdString();
+}
+
+} // namespace
+
+Bridge::Bridge(rv::Dispatcher& dispatcher, ResultStore& results, QWebEnginePage* page, QObject* parent)
+    : QObject(parent)
+    , m_dispatcher(dispatcher)
+    , m_results(results)
+    , m_page(page)
+{
+}
+
+void Bridge::invoke(const QString& id, const QString& name, const QString& argsJson, const QStringList& stagedKeys)
+{
+    m_queue.push_back({id, name, argsJson, stagedKeys});
+    pump();
+}
+
+void Bridge::pump()
+{
+    // Handlers may open modal dialogs, which spin a nested event loop; the busy mark keeps a call
+    // that arrives meanwhile from overtaking the one in progress.
+    if (m_busy || m_queue.empty())
+        return;
+    m_busy = true;
+    auto call = std::make_shared<Call>(std::move(m_queue.front()));
+    m_queue.pop_front();
+    auto args = std::make_shared<nlohmann::json>(nlohmann::json::parse(call->argsJson.toStdString(), nullptr, false));
+    if (args->is_discarded()) {
+        finishWithError(*call, "invalid args for command `" + call->name.toStdString() + "`: arguments are not JSON");
+        return;
+    }
+    if (!call->stagedKeys.isEmpty() && !args->is_object()) {
+        finishWithError(*call, "invalid args for command `" + call->name.toStdString() + "`: arguments are not an object");
+        return;
+    }
+    pullStaged(std::move(call), std::move(args), 0);
+}
+
+void Bridge::pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::json> args, int index)
+{
+    if (index == call->stagedKeys.size()) {
+        finish(*call, *args);
+        return;
+    }
+    if (!m_page) {
+        m_busy = false;
+        return;
+    }
+    const QString key = call->id + QLatin1Char('/') + call->stagedKeys[index];
+    const QString script =
+        QStringLiteral("window.__rvTake(") + QString::fromStdString(jsStringLiteral(key)) + QLatin1Char(')');
+    QPointer<Bridge> self(this);
+    m_page->runJavaScript(script, [self, call, args, index](const QVariant& v) {
+        if (!self)
+            return;
+        // A staged value the page no longer holds arrives as null and is left out, so the
+        // dispatcher reports the missing key in its own words.
+        if (v.typeId() == QMetaType::QString)
+            (*args)[call->stagedKeys[index].toStdString()] = v.toString().toStdString();
+        self->pullStaged(call, args, index + 1);
+    });
+}
+
+void Bridge::finishWithError(const Call& call, const std::string& error)
+{
+    send(call.id, rv::Reply::failure(error));
+}
+
+void Bridge::finish(const Call& call, const nlohmann::json& args)
+{
+    send(call.id, m_dispatcher.call(call.name.toStdString(), args));
+}
+
+void Bridge::send(const QString& id, const rv::Reply& r)
+{
+    constexpr auto replace = nlohmann::json::error_handler_t::replace;
+    QString text;
+    if (!r.ok) {
+        text = QString::fromStdString(nlohmann::json{{"error", r.error}}.dump(-1, ' ', false, replace));
+    } else if (r.value.is_string() && r.value.get_ref<const std::string&>().size() > kLargeResult) {
+        const QString token = m_results.put(QByteArray::fromStdString(r.value.get_ref<const std::string&>()));
+        text = QString::fromStdString(nlohmann::json{{"large", token.toStdString()}}.dump());
+    } else {
+        text = QString::fromStdString(nlohmann::json{{"ok", r.value}}.dump(-1, ' ', false, replace));
+    }
+    emit reply(id, text);
+    m_busy = false;
+    // Next call on a fresh stack, so a long burst of calls cannot grow the stack.
+    if (!m_queue.empty())
+        QTimer::singleShot(0, this, &Bridge::pump);
+}

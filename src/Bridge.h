@@ -1,0 +1,55 @@
+#pragma once
+// The page's one doorway to the host: carries invoke(name, args) calls into the dispatcher and
+// their answers back, one call at a time, in the order they arrived.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace rv {
+class Dispatcher;
+struct Reply;
+}
+class QWebEnginePage;
+class ResultStore;
+
+class Bridge : public QObject {
+    Q_OBJECT
+public:
+    Bridge(rv::Dispatcher& dispatcher, ResultStore& results, QWebEnginePage* page, QObject* parent = nullptr);
+
+public slots:
+    /**
+     * Called by the page. `argsJson` holds the small arguments; each key in `stagedKeys` names a big
+     * text argument that waits in the page (window.__rvTake) and is pulled with runJavaScript,
+     * which moves tens of megabytes several times faster than the channel itself.
+     */
+    void invoke(const QString& id, const QString& name, const QString& argsJson, const QStringList& stagedKeys);
+
+signals:
+    void reply(const QString& id, const QString& json);
+
+private:
+    struct Call {
+        QString id;
+        QString name;
+        QString argsJson;
+        QStringList stagedKeys;
+    };
+    void pump();
+    void pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::json> args, int index);
+    void finish(const Call& call, const nlohmann::json& args);
+    void finishWithError(const Call& call, const std::string& error);
+    void send(const QString& id, const rv::Reply& reply);
+
+    rv::Dispatcher& m_dispatcher;
+    ResultStore& m_results;
+    QPointer<QWebEnginePage> m_page;
+    std::deque<Call> m_queue;
+    bool m_busy = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// The window `main`: one web view over its whole area, showing the program's own pages.
+
+#include <QMainWindow>
+
+class QWebEngineProfile;
+class QWebEngineView;
+class AppPage;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(QWebEngineProfile* profile, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    AppPage* page() const { return m_page; }
+    QWebEngineView* view() const { return m_view; }
+
+    /** Brings the window back from the taskbar and gives it the focus. */
+    void activate();
+
+private:
+    QWebEngineView* m_view;
+    AppPage* m_page;
+};

@@ -1,0 +1,28 @@
+#include "QuitSignals.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <windows.h>
+
+namespace {
+BOOL WINAPI onConsoleEvent(DWORD type)
+{
+    switch (type) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+} // namespace
+
+void quitOnTerminationRequest()
+{
+    // A GUI program ends on WM_CLOSE / WM_ENDSESSION through Qt itself; this covers a console host.
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}

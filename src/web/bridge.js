@@ -1,0 +1,104 @@
+// Injected by the host into every page before the page's own scripts run.
+// Defines window.__rvHost.invoke(name, args) -> Promise: resolves with the command's result,
+// rejects with the host's error text itself.
+//
+// Small calls travel over QWebChannel. Big texts (the whole database on every save and load)
+// would cost seconds there, so they take faster paths: a big string argument is staged in a
+// page variable that the host reads with runJavaScript, and a big string result is fetched by
+// XMLHttpRequest from the program's own scheme.
+(function () {
+  'use strict';
+  if (window.__rvHost) return;
+
+  var STAGE_THRESHOLD = 64 * 1024;
+  var pending = new Map();
+  var staged = new Map();
+  var seq = 0;
+  var bridgePromise = null;
+
+  function bridge() {
+    if (!bridgePromise) {
+      bridgePromise = new Promise(function (resolve, reject) {
+        if (typeof qt === 'undefined' || !qt.webChannelTransport || typeof QWebChannel === 'undefined') {
+          reject('Host bridge is not available');
+          return;
+        }
+        new QWebChannel(qt.webChannelTransport, function (channel) {
+          var b = channel.objects.rvBridge;
+          b.reply.connect(onReply);
+          resolve(b);
+        });
+      });
+    }
+    return bridgePromise;
+  }
+
+  function fetchLarge(id) {
+    return new Promise(function (resolve, reject) {
+      var xhr = new XMLHttpRequest();
+      xhr.open('GET', '/__rv/result/' + encodeURIComponent(id), true);
+      xhr.overrideMimeType('text/plain; charset=utf-8');
+      xhr.onload = function () {
+        if (xhr.status === 200 || xhr.status === 0) resolve(xhr.responseText);
+        else reject('Host result ' + id + ' could not be fetched (' + xhr.status + ')');
+      };
+      xhr.onerror = function () { reject('Host result ' + id + ' could not be fetched'); };
+      xhr.send();
+    });
+  }
+
+  function onReply(id, text) {
+    var p = pending.get(id);
+    if (!p) return;
+    pending.delete(id);
+    for (var key of p.stagedKeys) staged.delete(id + '/' + key);
+    var reply;
+    try { reply = JSON.parse(text); } catch (e) { p.reject('Malformed host reply: ' + String(e)); return; }
+    if (Object.prototype.hasOwnProperty.call(reply, 'error')) p.reject(reply.error);
+    else if (typeof reply.large === 'string') fetchLarge(reply.large).then(p.resolve, p.reject);
+    else p.resolve(reply.ok === undefined ? null : reply.ok);
+  }
+
+  // Read by the host (runJavaScript) while it handles a call with staged arguments.
+  Object.defineProperty(window, '__rvTake', {
+    value: function (key) {
+      var v = staged.get(key);
+      staged.delete(key);
+      return v === undefined ? null : v;
+    },
+  });
+
+  function invoke(name, args) {
+    if (args === undefined || args === null) args = {};
+    var id = String(++seq);
+    var small = {};
+    var stagedKeys = [];
+    if (typeof args === 'object' && !Array.isArray(args)) {
+      for (var key of Object.keys(args)) {
+        var v = args[key];
+        if (typeof v === 'string' && v.length > STAGE_THRESHOLD) {
+          staged.set(id + '/' + key, v);
+          stagedKeys.push(key);
+        } else {
+          small[key] = v;
+        }
+      }
+    } else {
+      small = args;
+    }
+    var json;
+    try { json = JSON.stringify(small); } catch (e) { return Promise.reject('Arguments cannot be sent: ' + String(e)); }
+    return new Promise(function (resolve, reject) {
+      pending.set(id, { resolve: resolve, reject: reject, stagedKeys: stagedKeys });
+      bridge().then(function (b) {
+        b.invoke(id, String(name), json, stagedKeys);
+      }, function (err) {
+        pending.delete(id);
+        for (var key of stagedKeys) staged.delete(id + '/' + key);
+        reject(err);
+      });
+    });
+  }
+
+  Object.defineProperty(window, '__rvHost', { value: Object.freeze({ invoke: invoke }) });
+})();
