@@ -1,0 +1,519 @@
+// The Data store: the in-memory document, its load with recovery from backups, the one queue
+// through which every change reaches db.json, and the Data API that pages read and write
+// through. Pages never see the host; they see members of the document and failures carrying
+// the host's own text.
+
+import {
+  createDefaultDocument,
+  defaultBackupSettings,
+  defaultRestaurantSettings,
+} from './defaults';
+import {
+  BACKUP_DECRYPT_FAILED_MESSAGE,
+  DBLoadError,
+  DBReadOnlyError,
+  DECRYPT_FAILED_MESSAGE,
+  backupVersionTooNewMessage,
+  errorText,
+  parseFailedMessage,
+  recoveryNotice,
+  versionTooNewMessage,
+} from './errors';
+import { decryptEnvelope, encryptEnvelope, isEnvelope } from './envelope';
+import { invoke as hostInvoke, type HostInvoke } from './host';
+import { auditEntryId } from './ids';
+import { diag } from './log';
+import { applyTransactionSteps, completeDocument, isTooNewVersion, overlayOnDefault } from './migrate';
+import { serializeDocument } from './serialize';
+import type {
+  Addon,
+  AuditEntry,
+  AuditEntryInput,
+  BackupSettings,
+  Booking,
+  CompanyDetails,
+  ConfigReport,
+  Customer,
+  DatabaseDocument,
+  DbFileStat,
+  DocumentMember,
+  DocumentPatch,
+  FinancialYear,
+  Floor,
+  Godown,
+  InventoryItem,
+  InventoryLog,
+  Ledger,
+  LedgerGroup,
+  MenuCategory,
+  MenuItem,
+  PrintConfig,
+  ReadOnlyState,
+  RecoveryInfo,
+  RestaurantOrder,
+  RestaurantSettings,
+  RestaurantStockItem,
+  RestaurantStockLog,
+  Room,
+  RoomType,
+  Service,
+  StartupCleanupResult,
+  StockCategory,
+  StockUnit,
+  Transaction,
+  User,
+  VoidRecord,
+} from './types';
+
+/** Most entries the audit trail keeps; the oldest beyond this are dropped. */
+export const AUDIT_LOG_LIMIT = 10000;
+
+/** A change: from the current document to the next one, plus what the caller gets back. */
+export type ChangeFunction<R = void> = (current: DatabaseDocument) => { next: DatabaseDocument; result: R };
+
+export interface DataApiOptions {
+  /** The host transport; defaults to the shared host doorway. */
+  invoke?: HostInvoke;
+  /** The clock, for ids and instants the store stamps. */
+  now?: () => Date;
+}
+
+interface RecoveredBackup {
+  text: string;
+  name: string;
+  parsed: Record<string, unknown>;
+}
+
+const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/** Anything that is not a number counts as 0; whole part, never below 0. */
+function counterValue(v: unknown): number {
+  const n = typeof v === 'number' ? v : typeof v === 'string' ? Number(v) : NaN;
+  if (!Number.isFinite(n)) return 0;
+  return Math.max(0, Math.trunc(n));
+}
+
+/** The backup throttle a write asks for, from the document being written. */
+export function throttleSecondsFor(doc: Pick<DatabaseDocument, 'backupSettings'>): number {
+  const raw = doc.backupSettings?.intervalMinutes;
+  let minutes = raw == null ? 1 : Number(raw);
+  if (!Number.isFinite(minutes)) minutes = 1;
+  return Math.max(0, Math.trunc(minutes * 60));
+}
+
+function parseStored(text: string): Record<string, unknown> {
+  const parsed: unknown = JSON.parse(text);
+  // Only an object can be a document; anything else is as unusable as broken JSON.
+  if (!isRecord(parsed)) throw new SyntaxError('top-level JSON value is not an object');
+  return parsed;
+}
+
+export class DataApi {
+  private readonly host: HostInvoke;
+  private readonly now: () => Date;
+
+  private doc: DatabaseDocument | null = null;
+  private readOnly: ReadOnlyState | null = null;
+  private notice: string | null = null;
+  private loading: Promise<DatabaseDocument> | null = null;
+  private tail: Promise<unknown> = Promise.resolve();
+
+  constructor(options: DataApiOptions = {}) {
+    this.host = options.invoke ?? ((cmd, args) => hostInvoke(cmd, args));
+    this.now = options.now ?? (() => new Date());
+  }
+
+  private call<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+    return this.host(cmd, args) as Promise<T>;
+  }
+
+  // ------------------------------------------------------------ lifecycle
+
+  async initialize(): Promise<void> {
+    try {
+      const res = await this.call<StartupCleanupResult>('startup_cleanup');
+      if (res && Array.isArray(res.log) && res.log.length > 0) {
+        diag.info(`[db-init] startup_cleanup: ${res.log.join(' | ')}`);
+      }
+    } catch (e) {
+      diag.warn('[db-init] startup_cleanup failed (non-fatal):', e);
+    }
+    await this.loadShared();
+  }
+
+  async reload(): Promise<void> {
+    this.doc = null;
+    this.readOnly = null;
+    this.loading = null;
+    await this.loadShared();
+  }
+
+  getReadOnlyState(): ReadOnlyState | null {
+    return this.readOnly;
+  }
+
+  /** The recovery notice of the last load, once. */
+  getRecoveryInfo(): RecoveryInfo | null {
+    if (this.notice == null) return null;
+    const message = this.notice;
+    this.notice = null;
+    return { recovered: true, message };
+  }
+
+  getDBLocation(): Promise<string> {
+    return this.call<string>('get_db_location');
+  }
+
+  getDBFileStat(): Promise<DbFileStat> {
+    return this.call<DbFileStat>('stat_db_file');
+  }
+
+  getConfig(): Promise<ConfigReport> {
+    return this.call<ConfigReport>('get_config');
+  }
+
+  suggestDefaultPaths(): Promise<[string, string]> {
+    return this.call<[string, string]>('suggest_default_paths');
+  }
+
+  async setConfig(dataPath: string, backupPath: string): Promise<void> {
+    await this.call('set_config', { dataPath, backupPath });
+  }
+
+  // ------------------------------------------------------------ load
+
+  /** One load at a time: readers that arrive while it runs share it. */
+  private loadShared(): Promise<DatabaseDocument> {
+    if (!this.loading) {
+      const p = this.loadDocument();
+      this.loading = p;
+      const clear = () => {
+        if (this.loading === p) this.loading = null;
+      };
+      p.then(clear, clear);
+    }
+    return this.loading;
+  }
+
+  private current(): Promise<DatabaseDocument> {
+    return this.doc ? Promise.resolve(this.doc) : this.loadShared();
+  }
+
+  private failLoad(reason: ReadOnlyState['reason'], error: DBLoadError): never {
+    // A damaged file must never be overwritten with an empty document: refuse every write.
+    this.readOnly = { reason };
+    this.doc = createDefaultDocument();
+    throw error;
+  }
+
+  /** Reads db.json through the host, recovering from backups, and completes older shapes. */
+  async loadDocument(): Promise<DatabaseDocument> {
+    let text: string;
+    try {
+      text = await this.call<string>('read_db_file');
+    } catch (e) {
+      if (errorText(e).includes('not_found')) {
+        const fresh = createDefaultDocument();
+        this.doc = fresh;
+        this.readOnly = null;
+        await this.persistDocument(fresh);
+        return fresh;
+      }
+      throw e;
+    }
+    if (typeof text !== 'string') text = String(text ?? '');
+
+    let backupName: string | null = null;
+    let parsed: Record<string, unknown> | null = null;
+    let plain = text;
+    if (isEnvelope(text)) {
+      try {
+        plain = await decryptEnvelope(text);
+      } catch {
+        diag.warn('[db-recovery] Main DB decrypt failed — scanning backups…');
+        const found = await this.scanBackups();
+        if (!found) this.failLoad('decrypt_failed', new DBLoadError('decrypt', DECRYPT_FAILED_MESSAGE));
+        backupName = found.name;
+        plain = found.text;
+        parsed = found.parsed;
+      }
+    }
+    if (!parsed) {
+      try {
+        parsed = parseStored(plain);
+      } catch (e) {
+        diag.warn('[db-recovery] Main DB JSON parse failed — scanning backups…');
+        const found = await this.scanBackups();
+        if (!found) this.failLoad('parse_failed', new DBLoadError('parse', parseFailedMessage(errorText(e))));
+        backupName = found.name;
+        plain = found.text;
+        parsed = found.parsed;
+      }
+    }
+    if (isTooNewVersion(parsed.dbVersion)) {
+      this.failLoad('version_too_new', new DBLoadError('version', versionTooNewMessage(parsed.dbVersion)));
+    }
+
+    const working = overlayOnDefault(parsed);
+    let changed = await completeDocument(working, parsed, { now: this.now() });
+    this.doc = working;
+    this.readOnly = null;
+    if (backupName != null) {
+      this.notice = recoveryNotice(backupName);
+      // What came from the backup replaces the damaged file.
+      changed = true;
+    }
+    if (applyTransactionSteps(working)) changed = true;
+    // Not through the queue: the load is what the queue's first step would wait for.
+    if (changed) await this.persistDocument(working);
+    return working;
+  }
+
+  /** The newest backup that opens, parses and is not of a newer version. */
+  async recoverFromBackups(): Promise<{ text: string; name: string } | null> {
+    const found = await this.scanBackups();
+    return found ? { text: found.text, name: found.name } : null;
+  }
+
+  private async scanBackups(): Promise<RecoveredBackup | null> {
+    let names: string[];
+    try {
+      names = await this.call<string[]>('list_backups');
+    } catch (e) {
+      diag.warn('[db-recovery] list_backups failed:', e);
+      return null;
+    }
+    if (!Array.isArray(names) || names.length === 0) {
+      diag.warn('[db-recovery] No backups available for recovery');
+      return null;
+    }
+    for (const name of names) {
+      try {
+        const stored = await this.call<string>('restore_backup', { filename: name });
+        let text = stored;
+        if (isEnvelope(stored)) {
+          try {
+            text = await decryptEnvelope(stored);
+          } catch {
+            diag.warn(`[db-recovery] Backup ${name} could not be decrypted — skipping`);
+            continue;
+          }
+        }
+        const parsed = parseStored(text);
+        if (isTooNewVersion(parsed.dbVersion)) {
+          diag.warn(`[db-recovery] Backup ${name} is from a newer DB version — skipping`);
+          continue;
+        }
+        diag.info(`[db-recovery] Found valid backup: ${name}`);
+        return { text, name, parsed };
+      } catch (e) {
+        diag.warn(`[db-recovery] Backup ${name} failed:`, e);
+      }
+    }
+    diag.warn('[db-recovery] All backups exhausted — no valid recovery found');
+    return null;
+  }
+
+  // ------------------------------------------------------------ queue and persistence
+
+  /**
+   * Runs `change` as the next step of the queue. The step writes the next document (backup,
+   * then db.json) and only then makes it current, so memory never runs ahead of the disk.
+   * A failed step leaves everything as it was and does not stop the steps behind it.
+   */
+  mutate<R>(change: ChangeFunction<R>): Promise<R> {
+    const step = async (): Promise<R> => {
+      if (this.readOnly) throw new DBReadOnlyError(this.readOnly.reason);
+      const current = await this.current();
+      const { next, result } = change(current);
+      await this.persistDocument(next);
+      this.doc = next;
+      return result;
+    };
+    return this.enqueue(step);
+  }
+
+  private enqueue<R>(step: () => Promise<R>): Promise<R> {
+    const run = this.tail.then(step, step);
+    this.tail = run.then(
+      () => undefined,
+      () => undefined,
+    );
+    return run;
+  }
+
+  /**
+   * Serialises, seals, asks for a throttled backup of the sealed text and writes db.json.
+   * A backup failure is only logged unless `requireBackup`; a write failure is the failure.
+   */
+  async persistDocument(doc: DatabaseDocument, force = false, requireBackup = false): Promise<void> {
+    const sealed = await encryptEnvelope(serializeDocument(doc));
+    try {
+      await this.call('create_backup', { data: sealed, force, throttleSeconds: throttleSecondsFor(doc) });
+    } catch (e) {
+      if (requireBackup) throw e;
+      diag.warn('Backup creation failed (continuing with main write):', e);
+    }
+    await this.call('write_db_file', { data: sealed });
+  }
+
+  // ------------------------------------------------------------ members
+
+  private async read<K extends DocumentMember>(key: K): Promise<DatabaseDocument[K]> {
+    return (await this.current())[key];
+  }
+
+  private async readList<K extends DocumentMember>(key: K): Promise<DatabaseDocument[K]> {
+    const v = (await this.current())[key];
+    return (v ?? []) as DatabaseDocument[K];
+  }
+
+  private replace<K extends DocumentMember>(key: K, value: DatabaseDocument[K]): Promise<void> {
+    return this.mutate((current) => ({ next: { ...current, [key]: value }, result: undefined }));
+  }
+
+  getRooms = (): Promise<Room[]> => this.read('rooms');
+  saveRooms = (v: Room[]) => this.replace('rooms', v);
+  getRoomTypes = (): Promise<RoomType[]> => this.read('roomTypes');
+  saveRoomTypes = (v: RoomType[]) => this.replace('roomTypes', v);
+  getAddons = (): Promise<Addon[]> => this.read('addons');
+  saveAddons = (v: Addon[]) => this.replace('addons', v);
+  getServices = (): Promise<Service[]> => this.read('services');
+  saveServices = (v: Service[]) => this.replace('services', v);
+  getFloors = (): Promise<Floor[]> => this.readList('floors');
+  saveFloors = (v: Floor[]) => this.replace('floors', v);
+  getBookings = (): Promise<Booking[]> => this.read('bookings');
+  saveBookings = (v: Booking[]) => this.replace('bookings', v);
+  getCustomers = (): Promise<Customer[]> => this.read('customers');
+  saveCustomers = (v: Customer[]) => this.replace('customers', v);
+  getVoidedBookings = (): Promise<VoidRecord[]> => this.readList('voidedBookings');
+  saveVoidedBookings = (v: VoidRecord[]) => this.replace('voidedBookings', v);
+  getTransactions = (): Promise<Transaction[]> => this.read('transactions');
+  saveTransactions = (v: Transaction[]) => this.replace('transactions', v);
+  getLedgerGroups = (): Promise<LedgerGroup[]> => this.read('ledgerGroups');
+  saveLedgerGroups = (v: LedgerGroup[]) => this.replace('ledgerGroups', v);
+  getLedgers = (): Promise<Ledger[]> => this.read('ledgers');
+  saveLedgers = (v: Ledger[]) => this.replace('ledgers', v);
+  getFinancialYears = (): Promise<FinancialYear[]> => this.readList('financialYears');
+  saveFinancialYears = (v: FinancialYear[]) => this.replace('financialYears', v);
+  getClosingStock = async (): Promise<number> => (await this.read('closingStock')) || 0;
+  saveClosingStock = (v: number) => this.replace('closingStock', v);
+  getInventory = (): Promise<InventoryItem[]> => this.read('inventory');
+  saveInventory = (v: InventoryItem[]) => this.replace('inventory', v);
+  getInventoryLogs = (): Promise<InventoryLog[]> => this.read('inventoryLogs');
+  saveInventoryLogs = (v: InventoryLog[]) => this.replace('inventoryLogs', v);
+  getGodowns = (): Promise<Godown[]> => this.readList('godowns');
+  saveGodowns = (v: Godown[]) => this.replace('godowns', v);
+  getMenuItems = (): Promise<MenuItem[]> => this.readList('menuItems');
+  saveMenuItems = (v: MenuItem[]) => this.replace('menuItems', v);
+  getMenuCategories = (): Promise<MenuCategory[]> => this.readList('menuCategories');
+  saveMenuCategories = (v: MenuCategory[]) => this.replace('menuCategories', v);
+  getRestaurantOrders = (): Promise<RestaurantOrder[]> => this.readList('restaurantOrders');
+  saveRestaurantOrders = (v: RestaurantOrder[]) => this.replace('restaurantOrders', v);
+  getRestaurantStock = (): Promise<RestaurantStockItem[]> => this.readList('restaurantStock');
+  saveRestaurantStock = (v: RestaurantStockItem[]) => this.replace('restaurantStock', v);
+  getRestaurantStockLogs = (): Promise<RestaurantStockLog[]> => this.readList('restaurantStockLogs');
+  saveRestaurantStockLogs = (v: RestaurantStockLog[]) => this.replace('restaurantStockLogs', v);
+  getStockCategories = (): Promise<StockCategory[]> => this.readList('stockCategories');
+  saveStockCategories = (v: StockCategory[]) => this.replace('stockCategories', v);
+  getStockUnits = (): Promise<StockUnit[]> => this.readList('stockUnits');
+  saveStockUnits = (v: StockUnit[]) => this.replace('stockUnits', v);
+  getRestaurantSettings = async (): Promise<RestaurantSettings> =>
+    (await this.read('restaurantSettings')) ?? defaultRestaurantSettings();
+  saveRestaurantSettings = (v: RestaurantSettings) => this.replace('restaurantSettings', v);
+  getCompanyDetails = (): Promise<CompanyDetails | null> => this.read('companyDetails');
+  saveCompanyDetails = (v: CompanyDetails | null) => this.replace('companyDetails', v);
+  getPrintConfig = (): Promise<PrintConfig | null> => this.read('printConfig');
+  savePrintConfig = (v: PrintConfig | null) => this.replace('printConfig', v);
+  getUsers = (): Promise<User[]> => this.readList('users');
+  saveUsers = (v: User[]) => this.replace('users', v);
+  /** The defaults when none are stored; reading them writes nothing. */
+  getBackupSettings = async (): Promise<BackupSettings> =>
+    (await this.read('backupSettings')) ?? defaultBackupSettings();
+  saveBackupSettings = (v: BackupSettings) => this.replace('backupSettings', v);
+  getAuditLogs = (): Promise<AuditEntry[]> => this.readList('auditLogs');
+  getBookingCounter = async (): Promise<number> => (await this.read('bookingCounter')) || 0;
+
+  /** Replaces every member named in `patch` in one step and one write. */
+  batchUpdate = (patch: DocumentPatch): Promise<void> =>
+    this.mutate((current) => ({ next: { ...current, ...patch } as DatabaseDocument, result: undefined }));
+
+  // ------------------------------------------------------------ counters
+
+  /** The next booking number; read and advanced inside one step, so no two callers share one. */
+  getNextBookingNumber = (): Promise<number> =>
+    this.mutate((current) => {
+      const n = counterValue(current.bookingCounter) + 1;
+      return { next: { ...current, bookingCounter: n }, result: n };
+    });
+
+  getNextRestaurantNumber = (): Promise<number> =>
+    this.mutate((current) => {
+      const n = counterValue(current.restaurantCounter) + 1;
+      return { next: { ...current, restaurantCounter: n }, result: n };
+    });
+
+  setBookingCounter = (value: number): Promise<void> => this.replace('bookingCounter', counterValue(value));
+
+  // ------------------------------------------------------------ audit
+
+  /** Newest first; the trail keeps the latest AUDIT_LOG_LIMIT entries. */
+  appendAuditLog = (input: AuditEntryInput): Promise<void> => {
+    const at = this.now();
+    const entry: AuditEntry = {
+      id: auditEntryId(at.getTime()),
+      timestamp: at.toISOString(),
+      category: input.category,
+      action: input.action,
+      summary: input.summary,
+      entityId: input.entityId,
+      amount: input.amount,
+      metadata: input.metadata,
+      performedBy: input.performedBy,
+    };
+    return this.mutate((current) => {
+      const old = Array.isArray(current.auditLogs) ? current.auditLogs : [];
+      const logs = [entry, ...old.slice(0, AUDIT_LOG_LIMIT - 1)];
+      return { next: { ...current, auditLogs: logs }, result: undefined };
+    });
+  };
+
+  // ------------------------------------------------------------ backups
+
+  listBackups = (): Promise<string[]> => this.call<string[]>('list_backups');
+
+  /**
+   * A forced backup of the current document, which also rewrites db.json with the same
+   * content. Unlike the backup that accompanies every save, the backup is the point here:
+   * its failure is the failure of the operation.
+   */
+  createManualBackup = (): Promise<void> =>
+    this.enqueue(async () => {
+      if (this.readOnly) throw new DBReadOnlyError(this.readOnly.reason);
+      const current = await this.current();
+      await this.persistDocument(current, true, true);
+    });
+
+  /** Installs a backup's content as the document. The completion steps run at the next load. */
+  restoreBackup = async (filename: string): Promise<void> => {
+    const stored = await this.call<string>('restore_backup', { filename });
+    let text = stored;
+    if (isEnvelope(stored)) {
+      try {
+        text = await decryptEnvelope(stored);
+      } catch {
+        throw new Error(BACKUP_DECRYPT_FAILED_MESSAGE);
+      }
+    }
+    const parsed: unknown = JSON.parse(text);
+    if (!isRecord(parsed)) throw new Error('Backup does not hold a database document');
+    if (isTooNewVersion(parsed.dbVersion)) throw new Error(backupVersionTooNewMessage(parsed.dbVersion));
+    const restored = { ...overlayOnDefault(parsed), dbVersion: 1 };
+    await this.mutate(() => ({ next: restored, result: undefined }));
+  };
+
+  /** For tests and tools: the document in memory, without loading. */
+  peekDocument(): DatabaseDocument | null {
+    return this.doc;
+  }
+}

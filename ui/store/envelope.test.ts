@@ -1,0 +1,73 @@
+import { decodeBase64, encodeBase64 } from './base64';
+import { decryptEnvelope, encryptEnvelope } from './envelope';
+import { installation } from './installation';
+
+const OTHER = { passphrase: 'some-other-installation', salt: 'another-salt' };
+
+describe('base64', () => {
+  test.each([0, 1, 2, 3, 4, 5, 63, 64, 65, 1000, 3 * 1024 * 1024 + 1])(
+    'round-trips %d bytes exactly as the platform codec',
+    (n) => {
+      const bytes = new Uint8Array(n);
+      for (let i = 0; i < n; i++) bytes[i] = (i * 151 + 7) & 0xff;
+      const text = encodeBase64(bytes);
+      expect(text).toBe(Buffer.from(bytes).toString('base64'));
+      expect(Buffer.from(decodeBase64(text)).equals(Buffer.from(bytes))).toBe(true);
+    },
+  );
+
+  test.each(['abc', 'ab=c', '====', 'a b=', 'ab\ncd==', 'abé=', 'A=B='])('refuses %j', (bad) => {
+    expect(() => decodeBase64(bad)).toThrow();
+  });
+});
+
+describe('envelope', () => {
+  const text = '{\n  "dbVersion": 1,\n  "name": "Hôtel ₹ 🏨"\n}';
+
+  test('seals to ENC: + base64 of IV, ciphertext and tag, fresh each time, and opens again', async () => {
+    const a = await encryptEnvelope(text);
+    const b = await encryptEnvelope(text);
+    expect(a).toMatch(/^ENC:[A-Za-z0-9+/]+=*$/);
+    expect(a).not.toBe(b);
+    const bytes = Buffer.from(a.slice(4), 'base64');
+    expect(bytes.length).toBe(12 + Buffer.byteLength(text, 'utf8') + 16);
+    expect(await decryptEnvelope(a)).toBe(text);
+    expect(await decryptEnvelope(b)).toBe(text);
+  });
+
+  test.each(['', '{"dbVersion":1}', 'enc:abc', ' ENC:abc'])('reports %j as not enveloped', async (plain) => {
+    await expect(decryptEnvelope(plain)).rejects.toMatchObject({ name: 'NotEncryptedError', message: 'not_encrypted' });
+  });
+
+  test('any one changed character of the body makes opening fail as undecryptable', async () => {
+    const sealed = await encryptEnvelope(text);
+    for (const pos of [4, 4 + 10, 4 + 20, sealed.length - 3]) {
+      const c = sealed[pos];
+      const tampered = sealed.slice(0, pos) + (c === 'A' ? 'B' : 'A') + sealed.slice(pos + 1);
+      const err = await decryptEnvelope(tampered).then(
+        () => null,
+        (e: Error) => e,
+      );
+      expect(err).not.toBeNull();
+      expect(err!.name).not.toBe('NotEncryptedError');
+    }
+  });
+
+  test.each(['ENC:', 'ENC:!!!!', 'ENC:abc*defg', 'ENC:' + 'A'.repeat(20)])('%j fails as undecryptable', async (bad) => {
+    const err = await decryptEnvelope(bad).then(
+      () => null,
+      (e: Error) => e,
+    );
+    expect(err?.name).not.toBe('NotEncryptedError');
+    expect(err).toBeInstanceOf(Error);
+  });
+
+  test('key material must match in both directions', async () => {
+    const foreign = await encryptEnvelope(text, OTHER);
+    await expect(decryptEnvelope(foreign)).rejects.toBeDefined();
+    expect(await decryptEnvelope(foreign, OTHER)).toBe(text);
+    // Same passphrase, other salt.
+    const ours = await encryptEnvelope(text);
+    await expect(decryptEnvelope(ours, { passphrase: installation.envelopePassphrase, salt: 'x' })).rejects.toBeDefined();
+  });
+});

@@ -1,0 +1,92 @@
+// The encrypted envelope around every stored copy of the document: "ENC:" + Base64 of
+// (12-byte IV ‖ AES-256-GCM ciphertext ‖ 16-byte tag), the key derived from the installation's
+// passphrase and salt with PBKDF2-HMAC-SHA-256. Plain JSON without the prefix is still read.
+
+import { decodeBase64, encodeBase64 } from './base64';
+import { NotEncryptedError } from './errors';
+import { installation } from './installation';
+
+export const ENVELOPE_PREFIX = 'ENC:';
+const IV_BYTES = 12;
+const ITERATIONS = 100000;
+
+export interface EnvelopeKeyMaterial {
+  passphrase: string;
+  salt: string;
+}
+
+const utf8Encoder = new TextEncoder();
+const utf8Decoder = new TextDecoder('utf-8', { fatal: true });
+
+// Deriving costs 100000 PBKDF2 rounds: once per key material for the life of the interface.
+// The cache holds the promise, so callers that arrive while it runs share the one derivation.
+const keyCache = new Map<string, Promise<CryptoKey>>();
+
+function envelopeKey(material: EnvelopeKeyMaterial): Promise<CryptoKey> {
+  const cacheKey = `${material.passphrase.length}:${material.passphrase}\u0000${material.salt}`;
+  let p = keyCache.get(cacheKey);
+  if (!p) {
+    const subtle = globalThis.crypto.subtle;
+    p = subtle
+      .importKey('raw', utf8Encoder.encode(material.passphrase), 'PBKDF2', false, ['deriveKey'])
+      .then((base) =>
+        subtle.deriveKey(
+          { name: 'PBKDF2', hash: 'SHA-256', salt: utf8Encoder.encode(material.salt), iterations: ITERATIONS },
+          base,
+          { name: 'AES-GCM', length: 256 },
+          false,
+          ['encrypt', 'decrypt'],
+        ),
+      );
+    // A failed derivation must not poison every later seal.
+    p.catch(() => keyCache.delete(cacheKey));
+    keyCache.set(cacheKey, p);
+  }
+  return p;
+}
+
+const defaultMaterial = (): EnvelopeKeyMaterial => ({
+  passphrase: installation.envelopePassphrase,
+  salt: installation.envelopeSalt,
+});
+
+/** Seals `text`; always the "ENC:" form, with a fresh IV every time. */
+export async function encryptEnvelope(text: string, material: EnvelopeKeyMaterial = defaultMaterial()): Promise<string> {
+  const key = await envelopeKey(material);
+  const iv = new Uint8Array(IV_BYTES);
+  globalThis.crypto.getRandomValues(iv);
+  const plain = utf8Encoder.encode(text);
+  const sealed = new Uint8Array(
+    await globalThis.crypto.subtle.encrypt({ name: 'AES-GCM', iv, tagLength: 128 }, key, plain),
+  );
+  const all = new Uint8Array(IV_BYTES + sealed.length);
+  all.set(iv, 0);
+  all.set(sealed, IV_BYTES);
+  return ENVELOPE_PREFIX + encodeBase64(all);
+}
+
+export function isEnvelope(text: string): boolean {
+  return typeof text === 'string' && text.startsWith(ENVELOPE_PREFIX);
+}
+
+/**
+ * Opens an envelope. Text without the prefix fails with NotEncryptedError ("not_encrypted"),
+ * which callers read as "plain JSON"; any other failure means the text cannot be opened.
+ */
+export async function decryptEnvelope(text: string, material: EnvelopeKeyMaterial = defaultMaterial()): Promise<string> {
+  if (!isEnvelope(text)) throw new NotEncryptedError();
+  const key = await envelopeKey(material);
+  const bytes = decodeBase64(text, ENVELOPE_PREFIX.length);
+  if (bytes.length < IV_BYTES + 16) throw new Error('Envelope is too short');
+  const plain = await globalThis.crypto.subtle.decrypt(
+    { name: 'AES-GCM', iv: bytes.subarray(0, IV_BYTES), tagLength: 128 },
+    key,
+    bytes.subarray(IV_BYTES),
+  );
+  return utf8Decoder.decode(plain);
+}
+
+/** Opens an envelope, or hands back plain text unchanged. */
+export async function openText(text: string): Promise<string> {
+  return isEnvelope(text) ? decryptEnvelope(text) : text;
+}

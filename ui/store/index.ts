@@ -1,0 +1,77 @@
+// The Data store's public face. Pages import from here; only ui/store talks to the host.
+
+import { DataApi } from './dataApi';
+import type { ChangeFunction } from './dataApi';
+import type { DatabaseDocument } from './types';
+
+export type * from './types';
+
+export { DataApi, AUDIT_LOG_LIMIT, throttleSecondsFor } from './dataApi';
+export type { ChangeFunction, DataApiOptions } from './dataApi';
+
+/** The one Data API of the interface. */
+export const dataApi = new DataApi();
+
+export const loadDocument = (): Promise<DatabaseDocument> => dataApi.loadDocument();
+export const mutate = <R>(change: ChangeFunction<R>): Promise<R> => dataApi.mutate(change);
+export const persistDocument = (doc: DatabaseDocument, force = false): Promise<void> =>
+  dataApi.persistDocument(doc, force);
+export const recoverFromBackups = () => dataApi.recoverFromBackups();
+
+export {
+  DBLoadError,
+  DBReadOnlyError,
+  NotEncryptedError,
+  errorText,
+  isNotEncrypted,
+} from './errors';
+export type { DBLoadErrorKind } from './errors';
+
+export { encryptEnvelope, decryptEnvelope, isEnvelope, ENVELOPE_PREFIX } from './envelope';
+export type { EnvelopeKeyMaterial } from './envelope';
+export { encodeBase64, decodeBase64 } from './base64';
+
+export { hashPassword } from './password';
+export { installation, factoryPassword, factoryPasskey } from './installation';
+export type { InstallationSettings } from './installation';
+
+export { serializeDocument } from './serialize';
+
+export {
+  CURRENT_DB_VERSION,
+  DOCUMENT_KEY_ORDER,
+  SYSTEM_LEDGER_IDS,
+  createDefaultDocument,
+  defaultBackupSettings,
+  defaultGodowns,
+  defaultLedgerGroups,
+  defaultMenuCategories,
+  defaultRestaurantSettings,
+  defaultStockCategories,
+  defaultStockUnits,
+  systemLedgers,
+} from './defaults';
+
+export {
+  DEFAULT_PROPERTY_CODE,
+  auditEntryId,
+  currentFinancialYear,
+  displayBookingId,
+  financialYearId,
+  formatBookingId,
+  formatOrderReference,
+  formatVoucherNo,
+  nextVoucherNo,
+  prefixedId,
+  propertyCode,
+  randomBase36,
+  randomHexId,
+  timeId,
+  userId,
+  voidRecordId,
+  voucherPrefix,
+  voucherSequence,
+} from './ids';
+
+export { setDiagnosticSink } from './log';
+export type { DiagnosticSink } from './log';

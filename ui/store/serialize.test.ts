@@ -1,0 +1,47 @@
+import { createDefaultDocument, DOCUMENT_KEY_ORDER } from './defaults';
+import { overlayOnDefault } from './migrate';
+import { serializeDocument } from './serialize';
+import type { DatabaseDocument } from './types';
+
+const topKeys = (text: string) => Object.keys(JSON.parse(text));
+
+describe('serializeDocument', () => {
+  test('a new document lists every key in the fixed order, dbVersion first and backupSettings last', () => {
+    const text = serializeDocument(createDefaultDocument());
+    expect(topKeys(text)).toEqual(DOCUMENT_KEY_ORDER);
+    expect(text.startsWith('{\n  "dbVersion": 1,\n  "rooms": [],\n  "roomTypes": [\n    {\n      "id": "1",')).toBe(true);
+    expect(text.endsWith('\n  "restaurantCounter": 0,\n  "backupSettings": null\n}')).toBe(true);
+    expect(text).toContain('"companyDetails": null');
+  });
+
+  test('restores the fixed order whatever order the members were set in, and keeps unknown keys in read order', () => {
+    const stored = JSON.parse(
+      '{"zeta":1,"backupSettings":null,"rooms":[{"number":"101","id":"r1"}],"dbVersion":1,"alpha":{"b":1,"a":2}}',
+    );
+    const doc = overlayOnDefault(stored);
+    const keys = topKeys(serializeDocument(doc));
+    expect(keys.slice(0, DOCUMENT_KEY_ORDER.length)).toEqual(DOCUMENT_KEY_ORDER);
+    expect(keys.slice(DOCUMENT_KEY_ORDER.length)).toEqual(['zeta', 'alpha']);
+    // Inside records the writer's order stands.
+    const text = serializeDocument(doc);
+    expect(text).toContain('{\n      "number": "101",\n      "id": "r1"\n    }');
+    expect(text).toContain('"alpha": {\n    "b": 1,\n    "a": 2\n  }');
+  });
+
+  test('absent values are dropped, null is kept', () => {
+    const doc = createDefaultDocument() as DatabaseDocument;
+    doc.rooms = [{ id: 'r1', number: '1', typeId: '1', floor: '1st Floor', status: 'available', maintenanceNote: undefined }];
+    (doc as Record<string, unknown>).printConfig = undefined;
+    const text = serializeDocument(doc);
+    expect(text).not.toContain('maintenanceNote');
+    expect(text).not.toContain('printConfig');
+    expect(text).toContain('"companyDetails": null');
+  });
+
+  test('does not change the document it serialises', () => {
+    const doc = overlayOnDefault({ extra: true, dbVersion: 1 });
+    const before = Object.keys(doc);
+    serializeDocument(doc);
+    expect(Object.keys(doc)).toEqual(before);
+  });
+});

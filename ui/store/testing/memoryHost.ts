@@ -1,0 +1,93 @@
+// An in-memory stand-in for the host's file commands, for unit tests of the store: it keeps
+// db.json and the backups in maps, records every call, and can be told to refuse a command.
+
+import type { HostInvoke } from '../host';
+
+export interface HostCall {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export interface MemoryHost {
+  invoke: HostInvoke;
+  calls: HostCall[];
+  /** Content of db.json, or null when there is none. */
+  db: string | null;
+  /** Backup file name → content. */
+  backups: Map<string, string>;
+  /** Makes every call of `cmd` fail with `text` until cleared (null). */
+  refuse(cmd: string, text: string | null): void;
+  /** Names of the commands called, in order. */
+  commands(): string[];
+}
+
+export function createMemoryHost(initial: { db?: string | null; backups?: [string, string][] } = {}): MemoryHost {
+  const refusals = new Map<string, string>();
+  let clock = 1_700_000_000_000_000_000n;
+  let lastThrottled = 0n;
+  const host: MemoryHost = {
+    calls: [],
+    db: initial.db ?? null,
+    backups: new Map(initial.backups ?? []),
+    refuse(cmd, text) {
+      if (text == null) refusals.delete(cmd);
+      else refusals.set(cmd, text);
+    },
+    commands() {
+      return host.calls.map((c) => c.cmd);
+    },
+    invoke: async (cmd, args = {}) => {
+      host.calls.push({ cmd, args });
+      const refusal = refusals.get(cmd);
+      if (refusal !== undefined) throw refusal;
+      switch (cmd) {
+        case 'startup_cleanup':
+          return { ok: true, log: [] };
+        case 'read_db_file':
+          if (host.db == null) throw 'not_found';
+          return host.db;
+        case 'write_db_file': {
+          const data = args.data as string;
+          if (!data.startsWith('ENC:')) {
+            try {
+              JSON.parse(data);
+            } catch {
+              throw "write_db_file: payload must start with 'ENC:' or be valid JSON";
+            }
+          }
+          host.db = data;
+          return null;
+        }
+        case 'create_backup': {
+          // Each call advances the clock by one second; the throttle works on that clock.
+          clock += 1_000_000_000n;
+          if (args.force !== true) {
+            const secs = args.throttleSeconds == null ? 60 : Math.max(1, Number(args.throttleSeconds));
+            if (lastThrottled !== 0n && clock - lastThrottled < BigInt(secs) * 1_000_000_000n) return null;
+            lastThrottled = clock;
+          }
+          const name = `db_backup_${clock}.json`;
+          host.backups.set(name, args.data as string);
+          return name;
+        }
+        case 'list_backups':
+          return [...host.backups.keys()].sort((a, b) => (a < b ? 1 : a > b ? -1 : 0));
+        case 'restore_backup': {
+          const name = String(args.filename);
+          const content = host.backups.get(name);
+          if (content === undefined) throw `Backup not found: ${name}`;
+          return content;
+        }
+        case 'get_db_location':
+          return '/mem/data';
+        case 'stat_db_file':
+          return host.db == null
+            ? { exists: false }
+            : { exists: true, size: host.db.length, mtime: 0, path: '/mem/data/db.json' };
+        default:
+          throw `Command ${cmd} not found`;
+      }
+    },
+  };
+  return host;
+}
