@@ -45,7 +45,7 @@ describe('rooms after a save or a deletion', () => {
     { name: 'back to reservation frees all rooms', start: { r1: 'occupied', r2: 'occupied' }, change: { before: 'checked-in', beforeRoomIds: ['r1', 'r2'], after: 'advance', roomIds: [] }, expected: { r1: 'available', r2: 'available' } },
     { name: 'a corrected checked-out stay leaves rooms alone', start: { r1: 'cleaning' }, change: { before: 'checked-out', beforeRoomIds: ['r1'], after: 'checked-out', roomIds: ['r2'] }, expected: { r1: 'cleaning', r2: 'available' } },
   ])('$name', ({ start, change, expected }) => {
-    expect(statuses(roomsAfterSave(withStatus(start), change))).toMatchObject(expected);
+    expect(statuses(roomsAfterSave(withStatus(start as Record<string, string>), change))).toMatchObject(expected);
   });
 
   test('no change hands back the same list', () => {

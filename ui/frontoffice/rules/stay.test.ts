@@ -45,7 +45,7 @@ describe('running bill', () => {
     { name: 'unknown room type counts 0', roomIds: ['r3', 'nope'], addons: {}, advance: 0, expected: { nights: 2, roomTotal: 0, total: 0 } },
     { name: 'add-ons by quantity', roomIds: ['r1'], addons: { a1: 3, missing: 2 }, advance: 0, expected: { addonTotal: 450, total: 2450 } },
   ])('$name', ({ roomIds, addons, advance, expected }) => {
-    expect(runningBill({ ...base, roomIds, addons, advance }, catalog)).toMatchObject(expected);
+    expect(runningBill({ ...base, roomIds, addons: addons as Record<string, number>, advance }, catalog)).toMatchObject(expected);
   });
 
   test('services of the booking and an entered discount count; figures stay unrounded', () => {
