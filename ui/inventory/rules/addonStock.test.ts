@@ -29,7 +29,7 @@ describe('add-on stock deduction', () => {
     { name: 'unlinked or dangling add-ons take nothing', chosen: { 'a-cab': 1, 'a-lost': 3 }, previous: [], taken: {}, entries: 0 },
     { name: 'an item without value moves stock but posts nothing', chosen: { 'a-towel': 2 }, previous: [], taken: { i2: 2 }, entries: 0 },
   ])('$name', ({ chosen, previous, taken, entries }) => {
-    const r = deductAddonStock({ ...base, chosen: chosen as Record<string, number>, previous });
+    const r = deductAddonStock({ ...base, chosen: chosen as unknown as Record<string, number>, previous });
     expect(r.changed).toBe(Object.keys(taken).length > 0);
     for (const before of base.inventory) {
       const after = r.inventory.find((i) => i.id === before.id)!;
