@@ -1,0 +1,170 @@
+#include "backups.h"
+
+#include "platform.h"
+#include "storage.h"
+#include "text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace rv {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kPrefix = "db_backup_";
+constexpr std::string_view kSuffix = ".json";
+
+bool inBackupSet(std::string_view name) { return name.size() >= kPrefix.size() && name.substr(0, kPrefix.size()) == kPrefix; }
+
+struct Entry {
+    std::string name;  // as text
+    fs::path path;     // as the system spells it, so that odd names can still be deleted
+    unsigned __int128 key;
+};
+
+// The backup set of a folder, in listing order.
+Result<std::vector<Entry>> listBackupSet(const fs::path& folder) {
+    std::vector<Entry> set;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = platform::pathToUtf8(it->path().filename());
+        if (!inBackupSet(name)) continue;
+        const auto key = backup_key(name);
+        set.push_back({std::move(name), it->path(), key});
+    }
+    if (ec) return Result<std::vector<Entry>>::failure("Failed to list backups: " + ec.message());
+    return Result<std::vector<Entry>>::success(std::move(set));
+}
+
+std::string decimal(std::uint64_t n) { return std::to_string(n); }
+
+}  // namespace
+
+unsigned __int128 backup_key(std::string_view name) {
+    if (name.size() <= kPrefix.size() + kSuffix.size()) return 0;
+    if (name.substr(0, kPrefix.size()) != kPrefix || name.substr(name.size() - kSuffix.size()) != kSuffix) return 0;
+    std::string_view digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty()) return 0;
+    const unsigned __int128 max = ~static_cast<unsigned __int128>(0);
+    unsigned __int128 value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (value > (max - d) / 10) return 0;  // would reach 2^128
+        value = value * 10 + d;
+    }
+    return value;
+}
+
+std::vector<std::size_t> backupsToPrune(const std::vector<std::string>& listing, std::size_t keep) {
+    std::vector<std::pair<unsigned __int128, std::size_t>> set;
+    for (std::size_t i = 0; i < listing.size(); ++i)
+        if (inBackupSet(listing[i])) set.emplace_back(backup_key(listing[i]), i);
+    std::stable_sort(set.begin(), set.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::size_t> doomed;
+    for (std::size_t i = 0; i + keep < set.size(); ++i) doomed.push_back(set[i].second);
+    return doomed;
+}
+
+std::optional<std::string> finalNameComponent(std::string_view requested) {
+    // Drive prefix ("C:") first, then everything up to the last separator of either kind.
+    if (requested.size() >= 2 && requested[1] == ':' &&
+        ((requested[0] >= 'A' && requested[0] <= 'Z') || (requested[0] >= 'a' && requested[0] <= 'z')))
+        requested.remove_prefix(2);
+    std::string_view last;
+    std::size_t start = 0;
+    while (start <= requested.size()) {
+        std::size_t end = requested.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = requested.size();
+        const std::string_view part = requested.substr(start, end - start);
+        if (!part.empty() && part != ".") last = part;  // empty parts and "." name nothing
+        start = end + 1;
+    }
+    if (last.empty() || last == "..") return std::nullopt;
+    return std::string(last);
+}
+
+Result<std::optional<std::string>> create_backup(const Environment& env, BackupThrottle& throttle,
+                                                 const std::string& data, bool force,
+                                                 std::optional<std::uint64_t> throttleSeconds) {
+    using R = Result<std::optional<std::string>>;
+    const auto folder = resolve_backup_dir(env);
+    if (!folder) return R::failure(folder.error());
+    std::error_code ec;
+    fs::create_directories(*folder, ec);
+    if (ec) return R::failure("Failed to create backup dir " + platform::pathToUtf8(*folder) + ": " + ec.message());
+
+    const std::uint64_t now = nanosSince1970(env);
+    if (!force) {
+        std::unique_lock<std::mutex> guard(throttle.lock, std::defer_lock);
+        try {
+            guard.lock();
+        } catch (const std::system_error& e) {
+            return R::failure(std::string("Lock poisoned: ") + e.what());
+        }
+        const std::uint64_t seconds = std::max<std::uint64_t>(throttleSeconds.value_or(kDefaultThrottleSeconds), 1);
+        const unsigned __int128 window = static_cast<unsigned __int128>(seconds) * 1000000000u;
+        const std::uint64_t elapsed = now > throttle.last_backup_time ? now - throttle.last_backup_time : 0;
+        if (throttle.last_backup_time != 0 && elapsed < window) return R::success(std::nullopt);
+        throttle.last_backup_time = now;
+    }
+
+    const std::string name = "db_backup_" + decimal(now) + ".json";
+    const fs::path file = *folder / name;
+    if (fs::status(file, ec).type() != fs::file_type::not_found && !ec)
+        return R::failure("Backup collision for " + name);
+    {
+        platform::OutputFile out;
+        if (!(ec = out.create(file)) && !(ec = out.writeAll(data))) ec = out.close();
+        if (ec) return R::failure("Failed to write backup " + platform::pathToUtf8(file) + ": " + ec.message());
+    }
+
+    auto set = listBackupSet(*folder);
+    if (!set) return R::failure(set.error());
+    std::vector<std::string> names;
+    names.reserve(set->size());
+    for (const Entry& e : *set) names.push_back(e.name);
+    for (std::size_t i : backupsToPrune(names)) fs::remove((*set)[i].path, ec);  // a failure is ignored
+    return R::success(name);
+}
+
+Result<std::vector<std::string>> list_backups(const Environment& env) {
+    using R = Result<std::vector<std::string>>;
+    const auto folder = resolve_backup_dir(env);
+    if (!folder) return R::failure(folder.error());
+    std::error_code ec;
+    if (fs::status(*folder, ec).type() == fs::file_type::not_found) return R::success({});
+    auto set = listBackupSet(*folder);
+    if (!set) return R::failure(set.error());
+    std::stable_sort(set->begin(), set->end(), [](const Entry& a, const Entry& b) { return a.key > b.key; });
+    std::vector<std::string> names;
+    names.reserve(set->size());
+    for (auto& e : *set) names.push_back(std::move(e.name));
+    return R::success(std::move(names));
+}
+
+Result<std::string> restore_backup(const Environment& env, const std::string& filename) {
+    using R = Result<std::string>;
+    const auto folder = resolve_backup_dir(env);
+    if (!folder) return R::failure(folder.error());
+    const auto name = finalNameComponent(filename);
+    if (!name) return R::failure("Invalid filename");
+    if (name->size() < kPrefix.size() + kSuffix.size() || name->compare(0, kPrefix.size(), kPrefix) != 0 ||
+        name->compare(name->size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return R::failure("Unexpected backup filename");
+    // A NUL would end the name early at the system call and reach another file.
+    const fs::path file = *folder / platform::pathFromUtf8(*name);
+    std::error_code ec;
+    if (containsNul(*name) || fs::status(file, ec).type() == fs::file_type::not_found || ec)
+        return R::failure("Backup not found: " + *name);
+    std::string text;
+    if ((ec = platform::readFile(file, text))) return R::failure("Failed to read backup " + *name + ": " + ec.message());
+    if (!isValidUtf8(text)) return R::failure("Failed to read backup " + *name + ": stream did not contain valid UTF-8");
+    return R::success(std::move(text));
+}
+
+}  // namespace rv

@@ -1,0 +1,44 @@
+// The rolling set of at most ten backup files in the backup folder.
+#pragma once
+
+#include "environment.h"
+#include "json.h"
+#include "result.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rv {
+
+inline constexpr std::size_t kBackupRetention = 10;
+inline constexpr std::uint64_t kDefaultThrottleSeconds = 60;
+
+// The time of the last backup request that passed the throttle (nanoseconds since 1970, 0 for none).
+// One per dispatcher: it lives as long as the window.
+struct BackupThrottle {
+    std::mutex lock;
+    std::uint64_t last_backup_time = 0;
+};
+
+// The number in "db_backup_<N>.json" (digits, one optional leading '+', below 2^128); 0 for any other name.
+unsigned __int128 backup_key(std::string_view name);
+
+// Positions in a listing of the entries to delete so that at most `keep` of the backup set remain:
+// the smallest keys first, listing order among equal keys. Names outside the backup set are never chosen.
+std::vector<std::size_t> backupsToPrune(const std::vector<std::string>& listing, std::size_t keep = kBackupRetention);
+
+// The final name component of a requested file name, or nullopt when there is none.
+std::optional<std::string> finalNameComponent(std::string_view requested);
+
+// Commands. create_backup's value is the new file name, or nullopt when the throttle skipped it.
+Result<std::optional<std::string>> create_backup(const Environment& env, BackupThrottle& throttle,
+                                                 const std::string& data, bool force,
+                                                 std::optional<std::uint64_t> throttleSeconds);
+Result<std::vector<std::string>> list_backups(const Environment& env);
+Result<std::string> restore_backup(const Environment& env, const std::string& filename);
+
+}  // namespace rv

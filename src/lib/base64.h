@@ -1,0 +1,16 @@
+// Strict RFC 4648 Base64 (standard alphabet, '=' padding to a multiple of four, no white space,
+// no set bits after the last encoded byte).
+#pragma once
+
+#include "result.h"
+
+#include <string>
+#include <string_view>
+
+namespace rv {
+
+// The decoded bytes, or a reason that names the fault.
+Result<std::string> decodeBase64(std::string_view text);
+std::string encodeBase64(std::string_view bytes);
+
+}  // namespace rv

@@ -1,0 +1,133 @@
+#include "dbfile.h"
+
+#include "platform.h"
+#include "storage.h"
+#include "text.h"
+
+#include <system_error>
+
+namespace rv {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shown(const fs::path& p) { return platform::pathToUtf8(p); }
+
+const char* const kInvalidUtf8 = "stream did not contain valid UTF-8";
+
+}  // namespace
+
+bool isStorableDatabaseText(std::string_view data) {
+    if (data.substr(0, 4) == "ENC:") return true;
+    // accept() runs the parser without building a document: cheap enough for tens of megabytes.
+    return nlohmann::json::accept(data);
+}
+
+Result<std::string> get_db_location(const Environment& env) {
+    const auto dir = resolve_data_dir(env);
+    if (!dir) return Result<std::string>::failure(dir.error());
+    return Result<std::string>::success(shown(*dir));
+}
+
+Result<std::string> read_db_file(const Environment& env) {
+    const auto dir = resolve_data_dir(env);
+    if (!dir) return Result<std::string>::failure(dir.error());
+    const fs::path file = *dir / kDbFileName;
+    platform::FileInfo info;
+    if (platform::statFile(file, info)) return Result<std::string>::failure("not_found");
+    std::string text;
+    if (const auto ec = platform::readFile(file, text))
+        return Result<std::string>::failure("Failed to read " + shown(file) + ": " + ec.message());
+    if (!isValidUtf8(text)) return Result<std::string>::failure("Failed to read " + shown(file) + ": " + kInvalidUtf8);
+    return Result<std::string>::success(std::move(text));
+}
+
+Status write_db_file(const Environment& env, const std::string& data) {
+    if (!isStorableDatabaseText(data))
+        return Status::failure("write_db_file: payload must start with 'ENC:' or be valid JSON");
+    const auto dir = resolve_data_dir(env);
+    if (!dir) return Status::failure(dir.error());
+    std::error_code ec;
+    fs::create_directories(*dir, ec);
+    if (ec) return Status::failure("Failed to create data dir " + shown(*dir) + ": " + ec.message());
+
+    const fs::path tmp = *dir / kDbTempName;
+    const fs::path target = *dir / kDbFileName;
+    platform::OutputFile out;
+    if ((ec = out.create(tmp))) return Status::failure("Failed to create tmp file " + shown(tmp) + ": " + ec.message());
+    if ((ec = out.writeAll(data))) return Status::failure("Failed to write tmp file " + shown(tmp) + ": " + ec.message());
+    // The flush must come before the rename, or a power loss could leave a renamed but empty db.json.
+    if ((ec = out.syncToDevice()))
+        return Status::failure("Failed to sync tmp file " + shown(tmp) + ": " + ec.message());
+    out.close();
+    if ((ec = platform::replaceFile(tmp, target)))
+        return Status::failure("Failed to finalize write to " + shown(target) + ": " + ec.message());
+    return okStatus();
+}
+
+Result<Json> stat_db_file(const Environment& env) {
+    const auto dir = resolve_data_dir(env);
+    if (!dir) return Result<Json>::failure(dir.error());
+    const fs::path file = *dir / kDbFileName;
+    platform::FileInfo info;
+    Json result = Json::object();
+    if (platform::statFile(file, info)) {
+        result["exists"] = false;
+        return Result<Json>::success(std::move(result));
+    }
+    if (const auto ec = platform::statFile(file, info))
+        return Result<Json>::failure("Failed to stat " + shown(file) + ": " + ec.message());
+    result["exists"] = true;
+    result["size"] = info.size;
+    result["mtime"] = info.mtimeSeconds < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(info.mtimeSeconds);
+    result["path"] = shown(file);
+    return Result<Json>::success(std::move(result));
+}
+
+Json startup_cleanup(const Environment& env) {
+    Json log = Json::array();
+    auto note = [&](const std::string& text, bool printed) {
+        if (printed) env.diagnostic("[Roomvale] startup_cleanup: " + text);
+        log.push_back(text);
+    };
+    auto reply = [&](bool ok) {
+        Json result = Json::object();
+        result["ok"] = ok;
+        result["log"] = std::move(log);
+        return result;
+    };
+
+    const auto dir = resolve_data_dir(env);
+    if (!dir) {
+        note("Cannot resolve data dir: " + dir.error(), true);
+        return reply(false);
+    }
+
+    std::error_code ec;
+    const fs::path tmp = *dir / kDbTempName;
+    if (fs::symlink_status(tmp, ec).type() != fs::file_type::not_found && !ec) {
+        if (fs::remove(tmp, ec) && !ec) {
+            note("Removed stale db.tmp from previous crash", true);
+        } else {
+            if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
+            note("WARNING: could not remove stale db.tmp: " + ec.message(), true);
+        }
+    }
+
+    const fs::path file = *dir / kDbFileName;
+    platform::FileInfo info;
+    if (platform::statFile(file, info)) {
+        note("db.json not present \xE2\x80\x94 fresh install", false);
+    } else if (const auto statError = platform::statFile(file, info)) {
+        note("WARNING: cannot stat db.json: " + statError.message(), true);
+    } else if (info.size > 0) {
+        note("db.json present (" + std::to_string(info.size) + " bytes) \xE2\x80\x94 looks intact", false);
+    } else {
+        note("WARNING: db.json is zero bytes \xE2\x80\x94 power loss may have truncated the file; JS will attempt "
+             "backup recovery",
+             true);
+    }
+    return reply(true);
+}
+
+}  // namespace rv

@@ -1,0 +1,26 @@
+// The database file db.json in the data folder: read, safe replacement through db.tmp, metadata,
+// and the clean-up after an interrupted write.
+#pragma once
+
+#include "environment.h"
+#include "json.h"
+#include "result.h"
+
+#include <string>
+#include <string_view>
+
+namespace rv {
+
+inline constexpr const char* kDbFileName = "db.json";
+inline constexpr const char* kDbTempName = "db.tmp";
+
+// The only check the host makes on a database text: an envelope ("ENC:" prefix) or one complete JSON value.
+bool isStorableDatabaseText(std::string_view data);
+
+Result<std::string> get_db_location(const Environment& env);
+Result<std::string> read_db_file(const Environment& env);
+Status write_db_file(const Environment& env, const std::string& data);
+Result<Json> stat_db_file(const Environment& env);
+Json startup_cleanup(const Environment& env);
+
+}  // namespace rv

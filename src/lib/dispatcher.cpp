@@ -1,0 +1,173 @@
+#include "dispatcher.h"
+
+#include "backups.h"
+#include "dbfile.h"
+#include "exports.h"
+#include "storage.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace rv {
+namespace {
+
+using nlohmann::json;
+
+// Thrown by the argument readers; call() turns it into the failure text.
+struct BadArgs {
+    std::string text;
+};
+
+std::string describeValue(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "boolean `" + v.dump() + "`";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
+        case json::value_t::number_float: return "floating point `" + v.dump() + "`";
+        case json::value_t::string: return "string";
+        case json::value_t::array: return "sequence";
+        case json::value_t::object: return "map";
+        default: return "unexpected value";
+    }
+}
+
+[[noreturn]] void fail(const std::string& command, const std::string& key, const std::string& reason) {
+    throw BadArgs{"invalid args `" + key + "` for command `" + command + "`: " + reason};
+}
+
+// The argument object; null counts as an empty one.
+const json* lookup(const json& args, const std::string& key) {
+    if (!args.is_object()) return nullptr;
+    const auto it = args.find(key);
+    return it == args.end() ? nullptr : &*it;
+}
+
+const std::string& requiredText(const json& args, const std::string& command, const std::string& key) {
+    const json* v = lookup(args, key);
+    if (!v) fail(command, key, "command " + command + " missing required key " + key);
+    if (!v->is_string()) fail(command, key, "invalid type: " + describeValue(*v) + ", expected a string");
+    return v->get_ref<const std::string&>();
+}
+
+bool optionalFlag(const json& args, const std::string& command, const std::string& key) {
+    const json* v = lookup(args, key);
+    if (!v || v->is_null()) return false;
+    if (!v->is_boolean()) fail(command, key, "invalid type: " + describeValue(*v) + ", expected a boolean");
+    return v->get<bool>();
+}
+
+std::optional<std::uint64_t> optionalWholeNumber(const json& args, const std::string& command, const std::string& key) {
+    const json* v = lookup(args, key);
+    if (!v || v->is_null()) return std::nullopt;
+    if (v->is_number_unsigned()) return v->get<std::uint64_t>();
+    if (v->is_number_integer()) {
+        const auto n = v->get<std::int64_t>();
+        if (n >= 0) return static_cast<std::uint64_t>(n);
+        fail(command, key, "invalid value: integer `" + v->dump() + "`, expected a whole number 0 or more");
+    }
+    if (v->is_number_float()) {
+        // JavaScript has one number type; a whole value that arrives as 60.0 still means 60.
+        const double d = v->get<double>();
+        if (std::isfinite(d) && d >= 0 && d == std::floor(d) && d < 18446744073709551616.0)
+            return static_cast<std::uint64_t>(d);
+    }
+    fail(command, key, "invalid type: " + describeValue(*v) + ", expected a whole number 0 or more");
+}
+
+Reply fromStatus(const Status& s) { return s ? Reply::success() : Reply::failure(s.error()); }
+
+template <class T>
+Reply fromResult(Result<T>&& r) {
+    if (!r) return Reply::failure(r.error());
+    return Reply::success(Json(std::move(*r)));
+}
+
+}  // namespace
+
+Reply Reply::success(Json v) {
+    Reply r;
+    r.value = std::move(v);
+    return r;
+}
+
+Reply Reply::failure(std::string e) {
+    Reply r;
+    r.ok = false;
+    r.error = std::move(e);
+    return r;
+}
+
+Dispatcher::~Dispatcher() = default;
+
+Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
+    : m_env(env ? std::move(env) : processEnvironment()), m_throttle(std::make_shared<BackupThrottle>()) {
+    // Handlers hold the environment and throttle by shared pointer, not `this`, so they stay valid
+    // wherever a copy of the handler ends up.
+    const auto env_ = m_env;
+    const auto throttle = m_throttle;
+
+    add("get_config", [env_](const json&) { return Reply::success(get_config(*env_)); });
+    add("set_config", [env_](const json& a) {
+        const auto& data = requiredText(a, "set_config", "dataPath");
+        const auto& backup = requiredText(a, "set_config", "backupPath");
+        return fromStatus(set_config(*env_, data, backup));
+    });
+    add("suggest_default_paths", [env_](const json&) {
+        auto r = suggest_default_paths(*env_);
+        if (!r) return Reply::failure(r.error());
+        return Reply::success(Json::array({(*r)[0], (*r)[1]}));
+    });
+    add("get_db_location", [env_](const json&) { return fromResult(get_db_location(*env_)); });
+    add("read_db_file", [env_](const json&) { return fromResult(read_db_file(*env_)); });
+    add("write_db_file", [env_](const json& a) {
+        return fromStatus(write_db_file(*env_, requiredText(a, "write_db_file", "data")));
+    });
+    add("stat_db_file", [env_](const json&) { return fromResult(stat_db_file(*env_)); });
+    add("startup_cleanup", [env_](const json&) { return Reply::success(startup_cleanup(*env_)); });
+    add("create_backup", [env_, throttle](const json& a) {
+        const auto& data = requiredText(a, "create_backup", "data");
+        const bool force = optionalFlag(a, "create_backup", "force");
+        const auto seconds = optionalWholeNumber(a, "create_backup", "throttleSeconds");
+        auto r = create_backup(*env_, *throttle, data, force, seconds);
+        if (!r) return Reply::failure(r.error());
+        return *r ? Reply::success(std::move(**r)) : Reply::success();
+    });
+    add("list_backups", [env_](const json&) { return fromResult(list_backups(*env_)); });
+    add("restore_backup", [env_](const json& a) {
+        return fromResult(restore_backup(*env_, requiredText(a, "restore_backup", "filename")));
+    });
+    add("write_text_file", [](const json& a) {
+        const auto& path = requiredText(a, "write_text_file", "path");
+        const auto& content = requiredText(a, "write_text_file", "content");
+        return fromStatus(write_text_file(path, content));
+    });
+    add("write_binary_file", [](const json& a) {
+        const auto& path = requiredText(a, "write_binary_file", "path");
+        const auto& content = requiredText(a, "write_binary_file", "base64Content");
+        return fromStatus(write_binary_file(path, content));
+    });
+}
+
+void Dispatcher::add(const std::string& name, Handler h) { m_handlers[name] = std::move(h); }
+
+Reply Dispatcher::call(const std::string& name, const nlohmann::json& args) {
+    try {
+        const auto it = m_handlers.find(name);
+        if (it == m_handlers.end() || !it->second) return Reply::failure("Command " + name + " not found");
+        if (!args.is_null() && !args.is_object())
+            return Reply::failure("invalid args for command `" + name + "`: expected an argument object, found " +
+                                  describeValue(args));
+        return it->second(args);  // a null argument object reads as an empty one
+    } catch (const BadArgs& bad) {
+        return Reply::failure(bad.text);
+    } catch (const std::exception& e) {
+        return Reply::failure("Command " + name + " failed: " + e.what());
+    } catch (...) {
+        return Reply::failure("Command " + name + " failed: unknown error");
+    }
+}
+
+}  // namespace rv

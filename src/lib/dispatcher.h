@@ -1,0 +1,47 @@
+// The host's command table: names, argument conversion, handlers, and the one reply each call gets.
+#pragma once
+
+#include "environment.h"
+#include "json.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace rv {
+
+struct BackupThrottle;
+
+struct Reply {
+    bool ok = true;
+    Json value;         // the result when ok (null for commands without one)
+    std::string error;  // the failure text otherwise
+
+    static Reply success(Json v = nullptr);
+    static Reply failure(std::string e);
+};
+
+class Dispatcher {
+public:
+    using Handler = std::function<Reply(const nlohmann::json& args)>;
+
+    // Registers the thirteen commands over `env`.
+    explicit Dispatcher(std::shared_ptr<Environment> env = processEnvironment());
+    ~Dispatcher();
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+
+    // Adds (or replaces) a command; the window shell adds its dialog and link commands this way.
+    void add(const std::string& name, Handler h);
+
+    // Runs one request to completion. Never throws: every failure becomes a failure reply.
+    Reply call(const std::string& name, const nlohmann::json& args);
+
+private:
+    std::shared_ptr<Environment> m_env;
+    std::shared_ptr<BackupThrottle> m_throttle;
+    std::unordered_map<std::string, Handler> m_handlers;
+};
+
+}  // namespace rv

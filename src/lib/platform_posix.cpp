@@ -1,0 +1,202 @@
+// POSIX implementation of the host's operating-system calls.
+#include "platform.h"
+
+#include "text.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
+
+namespace rv::platform {
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+}  // namespace
+
+OutputFile::~OutputFile() { close(); }
+
+std::error_code OutputFile::create(const std::filesystem::path& path) {
+    close();
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return lastError();
+    m_handle = fd;
+    return {};
+}
+
+std::error_code OutputFile::writeAll(std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        // Some systems refuse single writes above 2 GB; chunk to stay portable.
+        const std::size_t chunk = left < (std::size_t{1} << 30) ? left : (std::size_t{1} << 30);
+        const ssize_t n = ::write(static_cast<int>(m_handle), p, chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        if (n == 0) return std::make_error_code(std::errc::io_error);
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::error_code OutputFile::syncToDevice() {
+    int rc;
+    do {
+        rc = ::fsync(static_cast<int>(m_handle));
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? std::error_code{} : lastError();
+}
+
+std::error_code OutputFile::close() {
+    if (m_handle < 0) return {};
+    const int rc = ::close(static_cast<int>(m_handle));
+    m_handle = -1;
+    return rc == 0 || errno == EINTR ? std::error_code{} : lastError();
+}
+
+std::error_code readFile(const std::filesystem::path& path, std::string& out) {
+    out.clear();
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return lastError();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    std::error_code ec;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ec = lastError();
+            break;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ec;
+}
+
+std::error_code statFile(const std::filesystem::path& path, FileInfo& out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return lastError();
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    out.mtimeSeconds = static_cast<std::int64_t>(st.st_mtime);
+    return {};
+}
+
+std::error_code replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return lastError();
+    // Make the new directory entry itself durable; a failure here leaves the rename done, so it is not reported.
+    const auto folder = to.has_parent_path() ? to.parent_path() : std::filesystem::path(".");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+std::error_code programPath(std::filesystem::path& out) {
+#if defined(__APPLE__)
+    uint32_t size = 0;
+    _NSGetExecutablePath(nullptr, &size);
+    std::string buffer(size, '\0');
+    if (_NSGetExecutablePath(buffer.data(), &size) != 0) return std::make_error_code(std::errc::no_such_file_or_directory);
+    buffer.resize(std::strlen(buffer.c_str()));
+    std::error_code ec;
+    out = std::filesystem::weakly_canonical(buffer, ec);
+    if (ec) out = buffer;
+    return {};
+#else
+    std::error_code ec;
+    out = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec;
+#endif
+}
+
+std::optional<std::filesystem::path> environmentVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::filesystem::path(value);
+}
+
+std::string pathToUtf8(const std::filesystem::path& path) { return utf8Lossy(path.native()); }
+
+std::filesystem::path pathFromUtf8(std::string_view text) { return std::filesystem::path(std::string(text)); }
+
+void writeToStderr(std::string_view text) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+namespace {
+
+void (*g_onFault)(const char*) = nullptr;
+// Room for the fault handler to run after a stack overflow.
+alignas(16) char g_altStack[256 * 1024];
+
+const char* describe(int sig) {
+    switch (sig) {
+        case SIGSEGV: return "fatal signal SIGSEGV: invalid memory access";
+        case SIGBUS: return "fatal signal SIGBUS: bus error";
+        case SIGABRT: return "fatal signal SIGABRT: the process was aborted";
+        case SIGFPE: return "fatal signal SIGFPE: arithmetic fault";
+        case SIGILL: return "fatal signal SIGILL: illegal instruction";
+        default: return "fatal signal";
+    }
+}
+
+void onSignal(int sig) {
+    if (g_onFault) g_onFault(describe(sig));
+    // Let the fault take its course: default disposition, then deliver it again.
+    ::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(sig);
+}
+
+}  // namespace
+
+void installFaultHandlers(void (*onFault)(const char* description)) {
+    g_onFault = onFault;
+    stack_t alt {};
+    alt.ss_sp = g_altStack;
+    alt.ss_size = sizeof g_altStack;
+    ::sigaltstack(&alt, nullptr);
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+        ::sigaction(sig, &action, nullptr);
+    }
+}
+
+void useBinaryStdio() {}
+
+}  // namespace rv::platform
