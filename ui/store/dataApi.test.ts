@@ -1,0 +1,367 @@
+import { DataApi, throttleSecondsFor } from './dataApi';
+import { createDefaultDocument } from './defaults';
+import { decryptEnvelope, encryptEnvelope } from './envelope';
+import { DBLoadError } from './errors';
+import { setDiagnosticSink } from './log';
+import { serializeDocument } from './serialize';
+import { createMemoryHost, type MemoryHost } from './testing/memoryHost';
+import type { DatabaseDocument } from './types';
+
+const OTHER_KEY = { passphrase: 'another-installation', salt: 'another-salt' };
+const NOW = new Date(2025, 5, 5, 12, 0, 0);
+
+let logs: string[];
+beforeEach(() => {
+  logs = [];
+  setDiagnosticSink((_level, message) => logs.push(message));
+});
+afterAll(() => setDiagnosticSink(null));
+
+const api = (host: MemoryHost) => new DataApi({ invoke: host.invoke, now: () => NOW });
+const stored = async (text: string | null | undefined): Promise<Record<string, unknown>> =>
+  JSON.parse(await decryptEnvelope(text!));
+const plainDoc = (over: Record<string, unknown> = {}) => JSON.stringify({ ...createDefaultDocument(), ...over });
+const sealedDoc = async (over: Record<string, unknown> = {}) => encryptEnvelope(plainDoc(over));
+const backupName = (n: number) => `db_backup_16000000000000000${String(n).padStart(2, '0')}.json`;
+
+/** A host whose db.json holds a loaded, completed document, and an API that has loaded it. */
+async function loaded(over: Record<string, unknown> = {}) {
+  const host = createMemoryHost({ db: await sealedDoc(over) });
+  const a = api(host);
+  await a.initialize();
+  host.calls.length = 0;
+  return { host, a };
+}
+
+describe('load', () => {
+  test('a fresh installation writes the default document as it is, and the next load completes it', async () => {
+    const host = createMemoryHost();
+    const first = api(host);
+    await first.initialize();
+    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file']);
+    expect(await stored(host.db)).toEqual(createDefaultDocument());
+    expect(await first.getUsers()).toEqual([]);
+    expect(host.db!.startsWith('ENC:')).toBe(true);
+
+    const second = api(host);
+    host.calls.length = 0;
+    await second.initialize();
+    const doc = await stored(host.db);
+    expect((doc.users as unknown[]).length).toBe(1);
+    expect((doc.ledgers as unknown[]).length).toBe(10);
+    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file']);
+
+    // Nothing left to complete: a third load writes nothing.
+    host.calls.length = 0;
+    await api(host).initialize();
+    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file']);
+  });
+
+  test('startup_cleanup notes are logged and its failure is harmless', async () => {
+    const host = createMemoryHost({ db: plainDoc() });
+    host.refuse('startup_cleanup', 'boom');
+    await api(host).initialize();
+    expect(logs).toContain('[db-init] startup_cleanup failed (non-fatal):');
+  });
+
+  test('an empty db.json falls back to the newest good backup, sets the notice once and rewrites db.json', async () => {
+    const host = createMemoryHost({
+      db: '',
+      backups: [
+        [backupName(1), plainDoc({ bookingCounter: 1 })],
+        [backupName(2), await sealedDoc({ bookingCounter: 2 })],
+      ],
+    });
+    const a = api(host);
+    await a.initialize();
+    expect(await a.getBookingCounter()).toBe(2);
+    const info = a.getRecoveryInfo();
+    expect(info).toEqual({
+      recovered: true,
+      message: expect.stringContaining(`Database automatically restored from backup "${backupName(2)}" after the main database file was found to be corrupt.`),
+    });
+    expect(a.getRecoveryInfo()).toBeNull();
+    expect((await stored(host.db)).bookingCounter).toBe(2);
+    expect(logs).toEqual(expect.arrayContaining([
+      '[db-recovery] Main DB JSON parse failed — scanning backups…',
+      `[db-recovery] Found valid backup: ${backupName(2)}`,
+    ]));
+  });
+
+  test('an undecryptable db.json skips undecryptable and too-new backups and uses the first good one', async () => {
+    const host = createMemoryHost({
+      db: await encryptEnvelope(plainDoc(), OTHER_KEY),
+      backups: [
+        [backupName(1), plainDoc({ bookingCounter: 11 })],
+        [backupName(2), plainDoc({ bookingCounter: 22 })],
+        [backupName(3), await encryptEnvelope(plainDoc(), OTHER_KEY)],
+        [backupName(4), plainDoc({ dbVersion: 3 })],
+        [backupName(5), '{not json'],
+      ],
+    });
+    const a = api(host);
+    await a.initialize();
+    expect(await a.getBookingCounter()).toBe(22);
+    expect(logs).toEqual(expect.arrayContaining([
+      '[db-recovery] Main DB decrypt failed — scanning backups…',
+      `[db-recovery] Backup ${backupName(5)} failed:`,
+      `[db-recovery] Backup ${backupName(4)} is from a newer DB version — skipping`,
+      `[db-recovery] Backup ${backupName(3)} could not be decrypted — skipping`,
+      `[db-recovery] Found valid backup: ${backupName(2)}`,
+    ]));
+  });
+
+  test.each([
+    ['decrypt', 'decrypt_failed', async () => encryptEnvelope(plainDoc(), OTHER_KEY), 'Database file exists but could not be decrypted, and no valid backup was found. This usually means the file was created by a different installation. Restore from a backup (Admin → Backups) or move db.json out of the data folder to start fresh.'],
+    ['parse', 'parse_failed', async () => '{"dbVersion": 1,', /^Database file is corrupt \(invalid JSON\): .+\. No valid backup was found\. Restore from a backup or move db\.json aside to start fresh\.$/],
+    ['version', 'version_too_new', async () => plainDoc({ dbVersion: 2 }), 'Database was saved by a newer version of the app (v2, this app supports v1). Please upgrade Roomvale or restore from a compatible backup.'],
+  ] as const)('a %s failure with no usable backup makes the store read-only', async (kind, reason, content, message) => {
+    const text = await content();
+    const host = createMemoryHost({ db: text, backups: [[backupName(1), '']] });
+    const a = api(host);
+    const err = await a.initialize().then(() => null, (e: unknown) => e);
+    expect(err).toBeInstanceOf(DBLoadError);
+    expect(err).toMatchObject({ name: 'DBLoadError', kind });
+    if (typeof message === 'string') expect((err as Error).message).toBe(message);
+    else expect((err as Error).message).toMatch(message);
+    expect(a.getReadOnlyState()).toEqual({ reason });
+
+    // Reads see the default document; writes are refused without a single host call.
+    expect(await a.getRoomTypes()).toHaveLength(3);
+    expect(await a.getUsers()).toEqual([]);
+    host.calls.length = 0;
+    for (const write of [() => a.saveRooms([]), () => a.appendAuditLog({ category: 'system', action: 'other', summary: 's' }), () => a.createManualBackup(), () => a.getNextBookingNumber()]) {
+      await expect(write()).rejects.toMatchObject({ name: 'DBReadOnlyError', reason, message: `Database is read-only: ${reason}` });
+    }
+    expect(host.calls).toEqual([]);
+    expect(host.db).toBe(text);
+  });
+
+  test('a failed read other than not_found is passed on and the next read tries again', async () => {
+    const host = createMemoryHost({ db: plainDoc({ bookingCounter: 5 }) });
+    host.refuse('read_db_file', 'Failed to read /x/db.json: denied');
+    const a = api(host);
+    await expect(a.initialize()).rejects.toBe('Failed to read /x/db.json: denied');
+    expect(a.getReadOnlyState()).toBeNull();
+    host.refuse('read_db_file', null);
+    expect(await a.getBookingCounter()).toBe(5);
+  });
+
+  test('a non-object JSON document is treated as unparsable', async () => {
+    const host = createMemoryHost({ db: 'null' });
+    await expect(api(host).initialize()).rejects.toMatchObject({ kind: 'parse' });
+  });
+
+  test('unknown top-level keys survive a load and a save, in their place after the known ones', async () => {
+    const { host, a } = await loaded({ zExtra: { keep: [1, 2] }, aExtra: 'x' });
+    await a.saveRooms([]);
+    const keys = Object.keys(await stored(host.db));
+    expect(keys.slice(-2)).toEqual(['zExtra', 'aExtra']);
+    expect((await stored(host.db)).zExtra).toEqual({ keep: [1, 2] });
+  });
+
+  test('reads wait for one shared load', async () => {
+    const host = createMemoryHost({ db: plainDoc() });
+    const a = api(host);
+    await Promise.all([a.getRooms(), a.getBookings(), a.getUsers()]);
+    expect(host.commands().filter((c) => c === 'read_db_file')).toHaveLength(1);
+  });
+});
+
+describe('mutation queue', () => {
+  test('two saves issued together: the second change sees the first one\'s document', async () => {
+    const { host, a } = await loaded();
+    const seen: number[] = [];
+    const p1 = a.mutate((d) => ({ next: { ...d, bookingCounter: 1 }, result: 'one' }));
+    const p2 = a.mutate((d) => {
+      seen.push(d.bookingCounter);
+      return { next: { ...d, bookingCounter: d.bookingCounter + 1 }, result: 'two' };
+    });
+    expect(await Promise.all([p1, p2])).toEqual(['one', 'two']);
+    expect(seen).toEqual([1]);
+    expect(host.commands()).toEqual(['create_backup', 'write_db_file', 'create_backup', 'write_db_file']);
+    expect((await stored(host.db)).bookingCounter).toBe(2);
+  });
+
+  test('a refused write keeps the previous document and the queue goes on', async () => {
+    const { host, a } = await loaded();
+    host.refuse('write_db_file', 'Failed to create tmp file /d/db.tmp: Is a directory');
+    const failed = a.saveRooms([{ id: 'r1', number: '101', typeId: '1', floor: '1st Floor', status: 'available' }]);
+    const next = a.mutate((d) => {
+      host.refuse('write_db_file', null);
+      return { next: { ...d, bookingCounter: 9 }, result: d.rooms.length };
+    });
+    await expect(failed).rejects.toBe('Failed to create tmp file /d/db.tmp: Is a directory');
+    expect(await next).toBe(0);
+    expect(await a.getRooms()).toEqual([]);
+    expect((await stored(host.db)).bookingCounter).toBe(9);
+  });
+
+  test('a change that throws writes nothing and does not stop the queue', async () => {
+    const { host, a } = await loaded();
+    const bad = a.mutate(() => {
+      throw new Error('nope');
+    });
+    const good = a.saveFloors([]);
+    await expect(bad).rejects.toThrow('nope');
+    await good;
+    expect(host.commands()).toEqual(['create_backup', 'write_db_file']);
+  });
+
+  test('a failed backup is logged and the write goes ahead', async () => {
+    const { host, a } = await loaded();
+    host.refuse('create_backup', 'Failed to write backup /b/x: full');
+    await a.saveFloors([]);
+    expect(await a.getFloors()).toEqual([]);
+    expect(logs).toContain('Backup creation failed (continuing with main write):');
+  });
+
+  test.each([
+    [{ intervalMinutes: 0.5 }, 30],
+    [undefined, 60],
+    [null, 60],
+    [{ intervalMinutes: -3 }, 0],
+    [{ intervalMinutes: 0 }, 0],
+    [{ intervalMinutes: 2.7 }, 162],
+    [{ dailyTime: '' }, 60],
+  ])('backupSettings %j sends throttleSeconds %d', async (settings, seconds) => {
+    expect(throttleSecondsFor({ backupSettings: settings as DatabaseDocument['backupSettings'] })).toBe(seconds);
+  });
+
+  test('the throttle comes from the document being written', async () => {
+    const { host, a } = await loaded();
+    await a.saveBackupSettings({ intervalMinutes: 0.5, dailyTime: '', lastDailyBackup: '' });
+    expect(host.calls[0]).toMatchObject({ cmd: 'create_backup', args: { force: false, throttleSeconds: 30 } });
+    expect(host.calls[0].args.data).toBe(host.calls[1].args.data);
+  });
+
+  test('a manual backup is forced, rewrites db.json with the same content and keeps the document', async () => {
+    const { host, a } = await loaded();
+    const before = await a.getRooms();
+    const content = await stored(host.db);
+    await a.createManualBackup();
+    expect(host.calls.map((c) => [c.cmd, c.args.force])).toEqual([['create_backup', true], ['write_db_file', undefined]]);
+    expect(await stored(host.db)).toEqual(content);
+    expect(await a.getRooms()).toBe(before);
+  });
+
+  test('a manual backup the host refuses fails with the host text', async () => {
+    const { host, a } = await loaded();
+    host.refuse('create_backup', 'Failed to create backup dir /b: denied');
+    await expect(a.createManualBackup()).rejects.toBe('Failed to create backup dir /b: denied');
+  });
+});
+
+describe('Data API', () => {
+  test('batchUpdate replaces the named members in exactly one write', async () => {
+    const { host, a } = await loaded();
+    const rooms = [{ id: 'r1', number: '101', typeId: '1', floor: '1st Floor', status: 'occupied' }];
+    const bookings = [{ id: 'b1' }] as unknown as DatabaseDocument['bookings'];
+    await a.batchUpdate({ rooms, bookings });
+    expect(host.commands().filter((c) => c === 'write_db_file')).toHaveLength(1);
+    expect(await a.getRooms()).toBe(rooms);
+    expect(await a.getBookings()).toBe(bookings);
+    expect((await a.getRoomTypes()).length).toBe(3);
+  });
+
+  test.each([
+    ['12', 13],
+    [12, 13],
+    ['abc', 1],
+    [-4, 1],
+    [7.9, 8],
+    [null, 1],
+  ])('getNextBookingNumber on a counter of %j returns %d and stores it', async (counter, next) => {
+    const { host, a } = await loaded({ bookingCounter: counter });
+    expect(await a.getNextBookingNumber()).toBe(next);
+    expect((await stored(host.db)).bookingCounter).toBe(next);
+  });
+
+  test('concurrent reservations never share a number', async () => {
+    const { a } = await loaded({ bookingCounter: 0, restaurantCounter: 4 });
+    const got = await Promise.all(Array.from({ length: 5 }, () => a.getNextBookingNumber()));
+    expect(got).toEqual([1, 2, 3, 4, 5]);
+    expect(await a.getNextRestaurantNumber()).toBe(5);
+  });
+
+  test.each([
+    [-4, 0],
+    [7.9, 7],
+    [Number.NaN, 0],
+    ['15' as unknown as number, 15],
+  ])('setBookingCounter(%j) stores %d', async (value, expected) => {
+    const { a } = await loaded();
+    await a.setBookingCounter(value);
+    expect(await a.getBookingCounter()).toBe(expected);
+  });
+
+  test('reads substitute defaults for absent members without writing them', async () => {
+    // A restored backup is not completed until the next load, so it can leave such members behind.
+    const { host, a } = await loaded();
+    host.backups.set(backupName(3), JSON.stringify({ dbVersion: 1, floors: null }));
+    await a.restoreBackup(backupName(3));
+    host.calls.length = 0;
+    expect(await a.getBackupSettings()).toEqual({ intervalMinutes: 1, dailyTime: '', lastDailyBackup: '' });
+    expect(await a.getRestaurantSettings()).toEqual({ taxEnabled: false, kotPrintEnabled: false, defaultTaxPercent: 5, defaultPrintFormat: 'half_a4' });
+    expect(await a.getFloors()).toEqual([]);
+    expect(a.peekDocument()!.backupSettings).toBeNull();
+    expect(host.calls).toEqual([]);
+  });
+
+  test('appendAuditLog stamps id and time, puts the entry first and keeps the newest 10000', async () => {
+    const old = Array.from({ length: 10000 }, (_, i) => ({ id: `old${i}`, timestamp: 't', category: 'system', action: 'other', summary: `s${i}` }));
+    const { host, a } = await loaded({ auditLogs: old });
+    await a.appendAuditLog({ category: 'booking', action: 'create', summary: 'New booking', entityId: 'B1', amount: 500 });
+    const logsNow = await a.getAuditLogs();
+    expect(logsNow).toHaveLength(10000);
+    expect(logsNow[0]).toEqual({
+      id: expect.stringMatching(new RegExp(`^a_${NOW.getTime()}_[0-9a-z]{1,7}$`)),
+      timestamp: NOW.toISOString(),
+      category: 'booking',
+      action: 'create',
+      summary: 'New booking',
+      entityId: 'B1',
+      amount: 500,
+    });
+    expect(logsNow[1].id).toBe('old0');
+    expect(logsNow[9999].id).toBe('old9998');
+    expect(((await stored(host.db)).auditLogs as unknown[]).length).toBe(10000);
+  });
+
+  describe('restoreBackup', () => {
+    test('installs a plain backup over the defaults without completing it', async () => {
+      const { host, a } = await loaded();
+      host.backups.set(backupName(7), JSON.stringify({ dbVersion: '1', bookingCounter: 41, rooms: [{ id: 'x' }], odd: 1 }));
+      await a.restoreBackup(backupName(7));
+      const doc = await stored(host.db);
+      expect(doc).toMatchObject({ dbVersion: 1, bookingCounter: 41, users: [], ledgers: [], odd: 1 });
+      expect(await a.getUsers()).toEqual([]);
+    });
+
+    test.each([
+      ['another installation\'s envelope', async () => encryptEnvelope(plainDoc(), OTHER_KEY), 'Backup decryption failed — file may be corrupt or from a different installation'],
+      ['a newer version', async () => sealedDoc({ dbVersion: 4 }), 'Backup uses DB version 4 but this app only supports up to 1. Please update the app before restoring.'],
+    ])('refuses %s', async (_name, content, message) => {
+      const { host, a } = await loaded();
+      host.backups.set(backupName(8), await content());
+      const before = host.db;
+      await expect(a.restoreBackup(backupName(8))).rejects.toThrow(message);
+      expect(host.db).toBe(before);
+    });
+
+    test('passes the host\'s text on', async () => {
+      const { a } = await loaded();
+      await expect(a.restoreBackup('db_backup_1.json')).rejects.toBe('Backup not found: db_backup_1.json');
+    });
+  });
+
+  test('reload forgets the read-only state and reads the file again', async () => {
+    const host = createMemoryHost({ db: '{broken' });
+    const a = api(host);
+    await expect(a.initialize()).rejects.toBeInstanceOf(DBLoadError);
+    host.db = serializeDocument(createDefaultDocument());
+    await a.reload();
+    expect(a.getReadOnlyState()).toBeNull();
+    await a.saveRooms([]);
+  });
+});
