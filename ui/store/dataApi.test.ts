@@ -112,9 +112,9 @@ describe('load', () => {
   });
 
   test.each([
-    ['decrypt', 'decrypt_failed', async () => encryptEnvelope(plainDoc(), OTHER_KEY), 'Database file exists but could not be decrypted, and no valid backup was found. This usually means the file was created by a different installation. Restore from a backup (Admin → Backups) or move db.json out of the data folder to start fresh.'],
-    ['parse', 'parse_failed', async () => '{"dbVersion": 1,', /^Database file is corrupt \(invalid JSON\): .+\. No valid backup was found\. Restore from a backup or move db\.json aside to start fresh\.$/],
-    ['version', 'version_too_new', async () => plainDoc({ dbVersion: 2 }), 'Database was saved by a newer version of the app (v2, this app supports v1). Please upgrade Roomvale or restore from a compatible backup.'],
+    ['decrypt', 'decrypt_failed', async (): Promise<string> => encryptEnvelope(plainDoc(), OTHER_KEY), 'Database file exists but could not be decrypted, and no valid backup was found. This usually means the file was created by a different installation. Restore from a backup (Admin → Backups) or move db.json out of the data folder to start fresh.'],
+    ['parse', 'parse_failed', async (): Promise<string> => '{"dbVersion": 1,', /^Database file is corrupt \(invalid JSON\): .+\. No valid backup was found\. Restore from a backup or move db\.json aside to start fresh\.$/],
+    ['version', 'version_too_new', async (): Promise<string> => plainDoc({ dbVersion: 2 }), 'Database was saved by a newer version of the app (v2, this app supports v1). Please upgrade Roomvale or restore from a compatible backup.'],
   ] as const)('a %s failure with no usable backup makes the store read-only', async (kind, reason, content, message) => {
     const text = await content();
     const host = createMemoryHost({ db: text, backups: [[backupName(1), '']] });
