@@ -1,4 +1,6 @@
-// Placeholder until the front-office page lands; the shell lazy-loads this module.
+// Route "/billing": check-out. The shell lazy-loads this module.
+import { BillingView } from './billing/BillingView';
+
 export default function BillingPage() {
-  return <section className="page-placeholder">This page is being prepared.</section>;
+  return <BillingView />;
 }

@@ -1,0 +1,174 @@
+// @vitest-environment jsdom
+import '@testing-library/jest-dom/vitest';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { MemoryRouter } from 'react-router-dom';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { clearToasts, getToasts } from '../../shared/toast';
+import { getOpenQuestion } from '../../shared/confirm';
+
+// An in-memory Data API: enough of the store for the Billing page.
+const db: Record<string, unknown> = {};
+const calls: { batch: Record<string, unknown>[] } = { batch: [] };
+vi.mock('../../store', () => {
+  const get = (k: string) => () => Promise.resolve(db[k]);
+  const save = (k: string) => (v: unknown) => {
+    db[k] = v;
+    return Promise.resolve();
+  };
+  return {
+    displayBookingId: (b: { id: string }) => b.id,
+    dataApi: {
+      getBookings: get('bookings'),
+      getRooms: get('rooms'),
+      getRoomTypes: get('roomTypes'),
+      getAddons: get('addons'),
+      getServices: get('services'),
+      getCustomers: get('customers'),
+      getPrintConfig: get('printConfig'),
+      getCompanyDetails: get('companyDetails'),
+      getRestaurantOrders: get('restaurantOrders'),
+      saveRestaurantOrders: save('restaurantOrders'),
+      getTransactions: get('transactions'),
+      saveTransactions: save('transactions'),
+      batchUpdate: (patch: Record<string, unknown>) => {
+        calls.batch.push(patch);
+        if (db.failBatch) return Promise.reject(new Error('disk full'));
+        Object.assign(db, patch);
+        return Promise.resolve();
+      },
+    },
+  };
+});
+
+const { BillingView } = await import('./BillingView');
+
+const dayMs = 86400000;
+function seed() {
+  const checkIn = new Date(Date.now() - 2 * dayMs + 60_000); // two started days ago
+  Object.assign(db, {
+    failBatch: false,
+    bookings: [
+      {
+        id: '250603-SBI-0007', customerId: 'c1', roomIds: ['r1'], checkInDate: checkIn.toISOString(), checkInTime: '10:00',
+        checkOutDate: checkIn.toISOString(), checkOutTime: '10:00', status: 'checked-in', members: { males: 1, females: 0, children: 0 },
+        advancePayment: 1000, advancePaymentMode: 'Cash', advanceReceiptNo: '250603-SBI-0007', addons: [], services: [],
+        bookingDate: checkIn.toISOString(),
+      },
+      { id: 'done', customerId: 'c1', roomIds: [], status: 'checked-out', checkInDate: checkIn.toISOString(), members: {}, advancePayment: 0 },
+    ],
+    rooms: [
+      { id: 'r1', number: '101', typeId: 't1', floor: 'G', status: 'occupied' },
+      { id: 'r2', number: '102', typeId: 't1', floor: 'G', status: 'occupied' },
+    ],
+    roomTypes: [{ id: 't1', name: 'Deluxe', price: 2500, features: [] }],
+    addons: [],
+    services: [],
+    customers: [{ id: 'c1', name: 'Asha Menon', phone: '9876543210' }],
+    printConfig: null,
+    companyDetails: { name: 'Sea Breeze Inn', phone: '1', address: 'A', gstn: '' },
+    restaurantOrders: [
+      { id: 'o1', reference: '250603-SBI-0001-R', status: 'open', bookingId: '250603-SBI-0007', items: [{}, {}], total: 420, balance: 420, payments: [] },
+    ],
+    transactions: [
+      {
+        id: 'adv', date: checkIn.toISOString(), voucherType: 'Receipt', type: 'Income', ledgerId: 'l3', category: 'Advance', amount: 1000,
+        description: 'Advance', paymentMode: 'Cash', isDebit: false, metadata: { bookingId: '250603-SBI-0007', type: 'advance_received' },
+      },
+    ],
+  });
+  calls.batch = [];
+}
+
+beforeEach(() => {
+  seed();
+  clearToasts();
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  getOpenQuestion()?.answer(false);
+});
+
+async function openFolio() {
+  render(
+    <MemoryRouter>
+      <BillingView />
+    </MemoryRouter>,
+  );
+  fireEvent.click(await screen.findByRole('button', { name: /Asha Menon/ }));
+  await screen.findByText('Folio Reference: 250603-SBI-0007');
+}
+
+describe('Billing page', () => {
+  test('lists only checked-in folios and shows the bill of the chosen stay', async () => {
+    await openFolio();
+    expect(screen.getAllByRole('button', { name: /Asha Menon/ })).toHaveLength(1);
+    expect(screen.getByText('Room Rent (2 Nights)')).toBeInTheDocument();
+    expect(screen.getByTestId('bill-total')).toHaveTextContent('₹4,000');
+    expect(await screen.findByText('Open Restaurant Tabs (1)')).toBeInTheDocument();
+  });
+
+  test('discount without reason is refused before anything is written', async () => {
+    await openFolio();
+    fireEvent.change(screen.getByLabelText('Discount'), { target: { value: '200' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Finalize Checkout' }));
+    expect(getToasts().map((t) => t.message)).toEqual(['Please enter a reason for the discount']);
+    expect(calls.batch).toHaveLength(0);
+  });
+
+  test('finalise: one batch with entries, booking and rooms; tab settled afterwards; print question', async () => {
+    await openFolio();
+    fireEvent.change(screen.getByLabelText('Discount'), { target: { value: '200' } });
+    fireEvent.change(screen.getByLabelText('Reason'), { target: { value: 'Repeat guest' } });
+    fireEvent.click(screen.getByRole('button', { name: 'ONLINE' }));
+    fireEvent.click(await screen.findByRole('checkbox'));
+    expect(screen.getByTestId('bill-total')).toHaveTextContent('₹4,220');
+    fireEvent.click(screen.getByRole('button', { name: 'Finalize Checkout' }));
+    await waitFor(() => expect(getOpenQuestion()?.title).toBe('Print invoice?'));
+    expect(calls.batch).toHaveLength(1);
+    const patch = calls.batch[0] as { transactions: { metadata: { type: string }; amount: number }[]; bookings: { status: string; totalBill: number; paymentMode: string }[]; rooms: { status: string }[] };
+    expect(Object.keys(patch).sort()).toEqual(['bookings', 'rooms', 'transactions']);
+    expect(patch.transactions.map((t) => [t.metadata.type, t.amount])).toEqual([
+      ['checkout_balance', 4000], ['discount', 200], ['advance_received', 1000],
+    ]);
+    expect(patch.bookings[0]).toMatchObject({ status: 'checked-out', totalBill: 3800, paymentMode: 'Online' });
+    expect(patch.rooms.map((r) => r.status)).toEqual(['cleaning', 'occupied']);
+    // The tab payment is its own later write.
+    const txs = db.transactions as { metadata: { type: string }; amount: number; paymentMode: string }[];
+    expect(txs[0]).toMatchObject({ metadata: { type: 'restaurant_ar_payment' }, amount: 420, paymentMode: 'Online' });
+    expect((db.restaurantOrders as { status: string }[])[0].status).toBe('paid');
+    expect(getToasts().map((t) => t.message)).toContain('Checkout complete — 1 restaurant tab(s) settled');
+    await act(async () => getOpenQuestion()?.answer(false));
+    await waitFor(() => expect(screen.getByText('Terminal Standby')).toBeInTheDocument());
+    expect(screen.getByText('No checked-in guests')).toBeInTheDocument();
+  });
+
+  test('Pay Later with nothing owed is refused', async () => {
+    const msg = 'Pay Later not applicable — there is no outstanding balance for this booking.';
+    (db.bookings as { advancePayment: number }[])[0].advancePayment = 5000;
+    await openFolio();
+    fireEvent.click(screen.getByRole('button', { name: 'PAY LATER' }));
+    expect(screen.getByText('Sundry Debtors')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Finalize Checkout' }));
+    expect(getToasts().map((t) => t.message)).toEqual([msg]);
+    expect(calls.batch).toHaveLength(0);
+  });
+
+  test('a failed write reports and leaves the folio selected', async () => {
+    db.failBatch = true;
+    await openFolio();
+    fireEvent.click(screen.getByRole('button', { name: 'Finalize Checkout' }));
+    await waitFor(() => expect(getToasts().map((t) => t.message)).toEqual(['Checkout failed: disk full']));
+    expect(screen.getByText('Folio Reference: 250603-SBI-0007')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Finalize Checkout' })).toBeEnabled();
+    expect((db.bookings as { status: string }[])[0].status).toBe('checked-in');
+  });
+
+  test('a refund reads Refund Due', async () => {
+    (db.bookings as { advancePayment: number }[])[0].advancePayment = 5600;
+    await openFolio();
+    expect(screen.getByText('Refund Due')).toBeInTheDocument();
+    expect(screen.getByTestId('bill-total')).toHaveTextContent('₹600');
+  });
+});

@@ -1,0 +1,526 @@
+// The Billing page: the guests in house, the bill of the chosen stay, and check-out.
+
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useParams, useSearchParams } from 'react-router-dom';
+import { dataApi, displayBookingId } from '../../store';
+import type { Addon, Booking, CompanyDetails, Customer, PrintConfig, RestaurantOrder, Room, RoomType, Service } from '../../store';
+import { formatRupee } from '../../shared/money';
+import { Toast } from '../../shared/toast';
+import { confirmDialog } from '../../shared/confirm';
+import { errorText } from '../../shared/ports';
+import { localDateISO } from '../../shared/format';
+import { Modal } from '../../shared/Modal';
+import { Audit } from '../../shell/audit';
+import { Auth } from '../../shell/auth';
+import { buildTabSettlement } from '../rules/postings';
+import type { Booking as FrontBooking, Room as FrontRoom, TabOrder } from '../rules/records';
+import type { Transaction as BookEntry } from '../../accounts/rules/books';
+import { StayDocument, printStayDocument, formatTimeHHmm } from '../documents';
+import type { DocumentData } from '../documents';
+import { SendButtons, messageBody } from '../messaging';
+import {
+  SETTLEMENT_METHODS,
+  CREDIT_SETTLED_ERROR,
+  buildCheckoutBatch,
+  buildInvoiceData,
+  checkoutWarning,
+  computeBill,
+  creditSettlementBlocks,
+  departureInstant,
+  indexMasters,
+  openTabsOf,
+  tickedTabsTotal,
+  type SettlementMethod,
+} from './rules';
+import './billing.css';
+
+interface Lists {
+  bookings: Booking[];
+  rooms: Room[];
+  roomTypes: RoomType[];
+  addons: Addon[];
+  services: Service[];
+  customers: Customer[];
+  printConfig: PrintConfig | null;
+  company: CompanyDetails | null;
+}
+
+const EMPTY: Lists = { bookings: [], rooms: [], roomTypes: [], addons: [], services: [], customers: [], printConfig: null, company: null };
+
+async function loadLists(): Promise<Lists> {
+  const [bookings, rooms, roomTypes, addons, services, customers, printConfig, company] = await Promise.all([
+    dataApi.getBookings(),
+    dataApi.getRooms(),
+    dataApi.getRoomTypes(),
+    dataApi.getAddons(),
+    dataApi.getServices(),
+    dataApi.getCustomers(),
+    dataApi.getPrintConfig(),
+    dataApi.getCompanyDetails(),
+  ]);
+  return {
+    bookings: bookings ?? [],
+    rooms: rooms ?? [],
+    roomTypes: roomTypes ?? [],
+    addons: addons ?? [],
+    services: services ?? [],
+    customers: customers ?? [],
+    printConfig: printConfig ?? null,
+    company: company ?? null,
+  };
+}
+
+const initial = (name: string | undefined) => (name && name.trim() ? name.trim()[0].toUpperCase() : '?');
+
+export function BillingView() {
+  const [search] = useSearchParams();
+  const params = useParams();
+  const routeBookingId = params.bookingId ?? search.get('bookingId') ?? undefined;
+
+  const [lists, setLists] = useState<Lists>(EMPTY);
+  const [loading, setLoading] = useState(true);
+  const [selected, setSelected] = useState<Booking | null>(null);
+  const [departDate, setDepartDate] = useState('');
+  const [departTime, setDepartTime] = useState('');
+  const [discountText, setDiscountText] = useState('');
+  const [reason, setReason] = useState('');
+  const [narration, setNarration] = useState('');
+  const [method, setMethod] = useState<SettlementMethod>('Cash');
+  const [tabs, setTabs] = useState<TabOrder[]>([]);
+  const [ticked, setTicked] = useState<Set<string>>(new Set());
+  const [running, setRunning] = useState(false);
+  const [preview, setPreview] = useState(false);
+  const runningRef = useRef(false);
+  const routeApplied = useRef(false);
+  const tabsRequest = useRef(0);
+
+  const reload = useCallback(async () => {
+    try {
+      setLists(await loadLists());
+    } catch (err) {
+      Toast.error(`Load failed: ${errorText(err)}`);
+    } finally {
+      setLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    void reload();
+  }, [reload]);
+
+  const folios = useMemo(() => lists.bookings.filter((b) => b.status === 'checked-in'), [lists.bookings]);
+  const idx = useMemo(() => indexMasters(lists), [lists]);
+  const customersById = useMemo(() => new Map(lists.customers.map((c) => [c.id, c])), [lists.customers]);
+  const roomNumbers = (b: Booking) => (b.roomIds ?? []).map((id) => idx.rooms.get(id)?.number ?? '').filter(Boolean).join(', ');
+
+  const select = useCallback((b: Booking) => {
+    const now = new Date();
+    setSelected(b);
+    setDepartDate(localDateISO(now));
+    setDepartTime(formatTimeHHmm(now));
+    setDiscountText(b.discount ? String(b.discount) : '');
+    setReason(b.discountReason ?? '');
+    setNarration(b.narration ?? '');
+    setTicked(new Set());
+    setTabs([]);
+    const req = ++tabsRequest.current;
+    Promise.resolve(dataApi.getRestaurantOrders())
+      .then((orders) => {
+        if (req === tabsRequest.current) setTabs(openTabsOf((orders ?? []) as unknown as TabOrder[], b.id));
+      })
+      .catch(() => undefined);
+  }, []);
+
+  useEffect(() => {
+    if (loading || routeApplied.current || !routeBookingId) return;
+    routeApplied.current = true;
+    const b = folios.find((f) => f.id === routeBookingId);
+    if (b) select(b);
+  }, [loading, routeBookingId, folios, select]);
+
+  const guest = selected ? customersById.get(selected.customerId) : undefined;
+  const discount = Math.max(0, Number(discountText) || 0);
+  const departure = useMemo(() => departureInstant(departDate, departTime, new Date()), [departDate, departTime]);
+  const bill = useMemo(() => (selected ? computeBill(selected, idx, departure, discount) : null), [selected, idx, departure, discount]);
+  const tabsTotal = tickedTabsTotal(tabs, ticked);
+  const reference = selected ? displayBookingId(selected) : '';
+  const format = lists.printConfig?.format || 'a4';
+
+  const invoice: DocumentData | null = useMemo(() => {
+    if (!selected || !bill) return null;
+    return buildInvoiceData({
+      booking: selected,
+      guest,
+      bill,
+      idx,
+      reference,
+      typedDate: departDate,
+      departureTime: departTime,
+      method,
+      discountReason: reason,
+      narration,
+      signedInName: Auth.getCurrentUser()?.displayName,
+      today: new Date(),
+    });
+  }, [selected, guest, bill, idx, reference, departDate, departTime, method, reason, narration]);
+
+  const printInvoice = (doc: DocumentData) =>
+    printStayDocument({ data: doc, company: lists.company, printConfig: lists.printConfig, format });
+
+  const onPrint = () => {
+    if (!invoice) return;
+    const doc = invoice;
+    setTimeout(() => void printInvoice(doc), 100);
+  };
+
+  const closePreview = () => {
+    setPreview(false);
+    setTimeout(() => void reload(), 80);
+  };
+
+  const finalize = async () => {
+    if (runningRef.current || !selected || !bill || !invoice) return;
+    const warning = checkoutWarning(bill, reason, method, tabsTotal);
+    if (warning) {
+      Toast.warn(warning);
+      return;
+    }
+    runningRef.current = true;
+    setRunning(true);
+    const booking = selected;
+    const doc = invoice;
+    const tickedIds = new Set(ticked);
+    try {
+      let batch;
+      try {
+        // The store describes older shapes loosely; the postings builders want the full entry.
+        const transactions = ((await dataApi.getTransactions()) ?? []) as unknown as BookEntry[];
+        if (creditSettlementBlocks(transactions, booking.id, method)) {
+          Toast.error(CREDIT_SETTLED_ERROR, 9000);
+          return;
+        }
+        const [bookings, rooms] = await Promise.all([dataApi.getBookings(), dataApi.getRooms()]);
+        const current = (bookings ?? []).find((b) => b.id === booking.id);
+        // The list may be stale: another screen may have checked this stay out or deleted it.
+        if (!current) throw new Error(`Booking ${booking.id} no longer exists`);
+        if (current.status !== 'checked-in') throw new Error(`Booking ${booking.id} is no longer checked in`);
+        batch = buildCheckoutBatch(
+          {
+            booking: current,
+            guest,
+            bill,
+            departureTime: departTime,
+            method,
+            discountReason: reason,
+            narration,
+            tickedTabCount: tickedIds.size,
+            now: Date.now(),
+          },
+          transactions,
+          (bookings ?? []) as FrontBooking[],
+          (rooms ?? []) as FrontRoom[],
+        );
+        await dataApi.batchUpdate({
+          transactions: batch.transactions,
+          bookings: batch.bookings as Booking[],
+          rooms: batch.rooms,
+        });
+      } catch (err) {
+        Toast.error(`Checkout failed: ${errorText(err)}`, 8000);
+        return;
+      }
+
+      if (tickedIds.size) {
+        try {
+          const orders = (await dataApi.getRestaurantOrders()) ?? [];
+          const chosen = (orders as unknown as TabOrder[]).filter((o) => tickedIds.has(o.id) && o.status === 'open');
+          const settled = buildTabSettlement({ now: Date.now(), bookingId: booking.id, settlement: method, orders: chosen });
+          const txs = (await dataApi.getTransactions()) ?? [];
+          await dataApi.saveTransactions([...settled.entries, ...txs]);
+          const paid = new Map(settled.paidOrders.map((o) => [o.id, o]));
+          const latest = (await dataApi.getRestaurantOrders()) ?? [];
+          await dataApi.saveRestaurantOrders(latest.map((o) => (paid.get(o.id) as unknown as RestaurantOrder) ?? o));
+          Audit.system(settled.audit.action, settled.audit.summary, {
+            entityId: settled.audit.entityId,
+            amount: settled.audit.amount,
+            metadata: settled.audit.metadata,
+          });
+        } catch (err) {
+          Toast.error(`Tab settlement failed: ${errorText(err)}`, 6000);
+        }
+      }
+
+      Audit.booking(batch.audit.action, batch.audit.summary, {
+        entityId: batch.audit.entityId,
+        amount: batch.audit.amount,
+        metadata: batch.audit.metadata,
+      });
+      Toast.success(
+        tickedIds.size
+          ? `Checkout complete — ${tickedIds.size} restaurant tab(s) settled`
+          : 'Checkout complete — invoice posted to ledger',
+      );
+      const wantsPrint = await confirmDialog({
+        title: 'Print invoice?',
+        message: `Booking ${booking.id} is finalised. Would you like to print the invoice now?`,
+        confirmLabel: 'Print',
+        cancelLabel: 'Skip',
+      });
+      await reload();
+      if (wantsPrint) {
+        requestAnimationFrame(() => {
+          setTimeout(() => {
+            void printInvoice(doc).then(() => setSelected((s) => (s?.id === booking.id ? null : s)));
+          }, 50);
+        });
+      } else {
+        setSelected(null);
+      }
+    } finally {
+      runningRef.current = false;
+      setRunning(false);
+    }
+  };
+
+  const toggleTab = (id: string) =>
+    setTicked((prev) => {
+      const next = new Set(prev);
+      if (next.has(id)) next.delete(id);
+      else next.add(id);
+      return next;
+    });
+
+  const total = bill ? bill.net + tabsTotal : 0;
+
+  return (
+    <section className="rv-page rv-billing">
+      <div className="rv-billing-panel">
+        {!selected || !bill ? (
+          <div className="rv-billing-standby">
+            <h2>Terminal Standby</h2>
+            <p>Please select an active guest folio from the registry below to begin the final settlement sequence.</p>
+          </div>
+        ) : (
+          <div className="rv-bill">
+            <div className="rv-bill-head">
+              <div>
+                <div className="rv-eyebrow">Folio Reference: {reference}</div>
+                <div className="rv-bill-guest">
+                  <span className="rv-avatar">{initial(guest?.name)}</span>
+                  <div>
+                    <div className="rv-bill-name">{guest?.name || 'Unknown Guest'}</div>
+                    <div className="rv-muted">Room {roomNumbers(selected)}</div>
+                  </div>
+                </div>
+              </div>
+              <div className="rv-bill-depart">
+                <label className="rv-field">
+                  <span>Departure date</span>
+                  <input type="date" aria-label="Departure date" value={departDate} onChange={(e) => setDepartDate(e.target.value)} />
+                </label>
+                <label className="rv-field">
+                  <span>Departure time</span>
+                  <input type="time" aria-label="Departure time" value={departTime} onChange={(e) => setDepartTime(e.target.value)} />
+                </label>
+              </div>
+            </div>
+
+            <dl className="rv-bill-lines">
+              <div>
+                <dt>Room Rent ({bill.nights} Nights)</dt>
+                <dd>{formatRupee(bill.roomTotal)}</dd>
+              </div>
+              <div>
+                <dt>Premium Add-ons</dt>
+                <dd>{formatRupee(bill.extrasTotal)}</dd>
+              </div>
+              <div>
+                <dt>Advance Adjustment</dt>
+                <dd>(-) {formatRupee(bill.advance)}</dd>
+              </div>
+              <div>
+                <dt>Discount</dt>
+                <dd>
+                  (-) ₹
+                  <input
+                    type="number"
+                    min={0}
+                    aria-label="Discount"
+                    className="rv-bill-discount"
+                    value={discountText}
+                    onChange={(e) => {
+                      const v = e.target.value;
+                      setDiscountText(v !== '' && Number(v) < 0 ? '0' : v);
+                    }}
+                  />
+                </dd>
+              </div>
+            </dl>
+            {discount > 0 ? (
+              <label className="rv-field">
+                <span>
+                  Reason <span className="rv-required">*</span>
+                </span>
+                <input
+                  aria-label="Reason"
+                  maxLength={120}
+                  value={reason}
+                  placeholder="e.g. Repeat guest — manager approved"
+                  onChange={(e) => setReason(e.target.value)}
+                />
+              </label>
+            ) : null}
+
+            {tabs.length ? (
+              <div className="rv-bill-tabs">
+                <div className="rv-eyebrow">Open Restaurant Tabs ({tabs.length})</div>
+                {tabs.map((t) => (
+                  <label key={t.id} className="rv-bill-tab">
+                    <input type="checkbox" checked={ticked.has(t.id)} onChange={() => toggleTab(t.id)} />
+                    <span>{`${t.reference} · ${Array.isArray(t.items) ? t.items.length : 0} items`}</span>
+                    <span className="rv-num">{formatRupee(Number(t.balance) || 0)}</span>
+                  </label>
+                ))}
+                {tabsTotal > 0 || ticked.size ? (
+                  <div className="rv-muted">+{formatRupee(tabsTotal)} will be added to net payable</div>
+                ) : null}
+              </div>
+            ) : null}
+
+            <div className={total < 0 ? 'rv-bill-total rv-bill-refund' : 'rv-bill-total'}>
+              <span>{total < 0 ? 'Refund Due' : 'Net Payable'}</span>
+              <strong data-testid="bill-total">{formatRupee(total)}</strong>
+            </div>
+
+            <div className="rv-bill-methods" role="group" aria-label="Settlement method">
+              {SETTLEMENT_METHODS.map((m) => (
+                <button
+                  key={m.value}
+                  type="button"
+                  className={m.value === method ? 'rv-btn rv-btn-primary' : 'rv-btn'}
+                  aria-pressed={m.value === method}
+                  title={m.title}
+                  onClick={() => setMethod(m.value)}
+                >
+                  {m.label}
+                </button>
+              ))}
+            </div>
+            {method === 'Credit' ? (
+              <div className="rv-bill-paylater" role="note">
+                <span aria-hidden>⚠</span> <strong>Pay Later</strong> — guest is leaving without settling. Outstanding balance will be added to{' '}
+                <strong>Sundry Debtors</strong> and must be collected via <strong>Finance → Sundry Debtors → Settle</strong> when paid.
+              </div>
+            ) : null}
+
+            <div className="rv-bill-meta">
+              <div>
+                <span className="rv-eyebrow">Booking / Invoice #</span> <span>{selected.id}</span>
+              </div>
+              <label className="rv-field">
+                <span>Narration</span>
+                <input
+                  aria-label="Narration"
+                  maxLength={240}
+                  value={narration}
+                  placeholder="optional note for the ledger — e.g. card last 4 digits, complimentary upgrade, corporate account"
+                  onChange={(e) => setNarration(e.target.value)}
+                />
+              </label>
+            </div>
+
+            <div className="rv-bill-actions">
+              <button type="button" className="rv-btn" onClick={() => setPreview(true)}>
+                Preview
+              </button>
+              <button type="button" className="rv-btn" onClick={onPrint}>
+                Print Invoice
+              </button>
+              <button type="button" className="rv-btn rv-btn-primary" disabled={running} onClick={() => void finalize()}>
+                {running ? 'Processing…' : 'Finalize Checkout'}
+              </button>
+            </div>
+          </div>
+        )}
+      </div>
+
+      <div className="rv-folios">
+        {loading ? (
+          <>
+            <div className="rv-folio rv-folio-placeholder" />
+            <div className="rv-folio rv-folio-placeholder" />
+            <div className="rv-folio rv-folio-placeholder" />
+            <div className="rv-muted">Loading…</div>
+          </>
+        ) : folios.length === 0 ? (
+          <div className="rv-empty">
+            <strong>No checked-in guests</strong>
+            <p>Guests will appear here once they have been checked in from Reception.</p>
+          </div>
+        ) : (
+          folios.map((b) => {
+            const g = customersById.get(b.customerId);
+            return (
+              <button
+                key={b.id}
+                type="button"
+                className={selected?.id === b.id ? 'rv-folio rv-folio-active' : 'rv-folio'}
+                onClick={() => select(b)}
+              >
+                <span className="rv-avatar">{initial(g?.name)}</span>
+                <span className="rv-folio-text">
+                  <span className="rv-folio-name">{g?.name || 'Unknown Guest'}</span>
+                  <span className="rv-muted">Room {roomNumbers(b)}</span>
+                </span>
+              </button>
+            );
+          })
+        )}
+      </div>
+
+      {preview && invoice ? (
+        // A click on the dimmed ground beside the dialog closes it too.
+        <div
+          className="rv-preview-host"
+          onClick={(e) => {
+            if ((e.target as HTMLElement).classList.contains('rv-overlay')) closePreview();
+          }}
+        >
+        <Modal title="Live Document Preview" onClose={closePreview} width={860}>
+          <div className="rv-doc-preview">
+            <div className="rv-doc-preview-scale">
+              <StayDocument data={invoice} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
+            </div>
+          </div>
+          <div className="rv-bill-actions">
+            <SendButtons
+              email={guest?.email}
+              phone={guest?.phone}
+              size="md"
+              message={{
+                reference,
+                body: messageBody({
+                  hotelName: 'Roomvale',
+                  type: 'invoice',
+                  reference,
+                  guestName: guest?.name || 'Guest',
+                  total: bill?.net ?? 0,
+                  paymentMode: method,
+                }),
+              }}
+            />
+            <button type="button" className="rv-btn rv-btn-primary" onClick={() => void printInvoice(invoice)}>
+              Execute Print
+            </button>
+            <button type="button" className="rv-btn" onClick={closePreview}>
+              Close
+            </button>
+          </div>
+        </Modal>
+        </div>
+      ) : null}
+    </section>
+  );
+}
+
+export default BillingView;
