@@ -1,25 +1,29 @@
-import { StrictMode, useState } from 'react';
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { invoke } from './store/host';
+import '@fontsource/jost/400.css';
+import '@fontsource/jost/500.css';
+import '@fontsource/jost/600.css';
+import '@fontsource/cormorant-garamond/500.css';
+import '@fontsource/cormorant-garamond/600.css';
+import '@fontsource/cormorant-garamond/700.css';
+import './shell/theme.css';
+import { dataApi, factoryPasskey, factoryPassword, hashPassword, randomHexId } from './store';
+import { pickFolder, pickSavePath, writeBinaryFile, writeTextFile } from './store/files';
+import { connectPorts } from './shared/ports';
+import { App } from './shell/App';
+import { applyTheme, readTheme } from './shell/theme';
 
-// Placeholder entry: proves the bridge until the application shell lands.
-function App() {
-  const [out, setOut] = useState('');
-  const run = async () => {
-    try {
-      setOut(JSON.stringify(await invoke('get_config')));
-    } catch (e) {
-      setOut(`Error: ${String(e)}`);
-    }
-  };
-  return (
-    <main style={{ fontFamily: 'sans-serif', padding: 24 }}>
-      <h1>Roomvale — Hotel Management</h1>
-      <button onClick={run}>Show storage configuration</button>
-      <pre data-testid="out">{out}</pre>
-    </main>
-  );
-}
+connectPorts({
+  data: dataApi,
+  files: { pickFolder, pickSavePath, writeTextFile, writeBinaryFile },
+  hashPassword,
+  randomHexId,
+  factoryPassword: () => factoryPassword,
+  factoryPasskey: () => factoryPasskey,
+});
+
+// Before the first paint, so the window never flashes the other theme.
+applyTheme(readTheme());
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

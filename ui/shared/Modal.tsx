@@ -1,0 +1,92 @@
+// A modal dialog: focus moves in when it opens and returns where it was when it closes, Tab stays
+// inside, Escape closes (when the dialog may be closed).
+import { useEffect, useId, useRef, type ReactNode } from 'react';
+
+const FOCUSABLE =
+  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+export interface ModalProps {
+  title: ReactNode;
+  subtitle?: ReactNode;
+  onClose?: () => void;
+  children: ReactNode;
+  footer?: ReactNode;
+  width?: number;
+  className?: string;
+  /** Sits above other dialogs (the question, the passkey prompt). */
+  top?: boolean;
+  /** Enter anywhere in the dialog answers with this (used by the yes/no question). */
+  onEnter?: () => void;
+}
+
+export function Modal({ title, subtitle, onClose, children, footer, width = 480, className, top, onEnter }: ModalProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  const titleId = useId();
+  const closeRef = useRef(onClose);
+  closeRef.current = onClose;
+  const enterRef = useRef(onEnter);
+  enterRef.current = onEnter;
+
+  useEffect(() => {
+    const previous = document.activeElement as HTMLElement | null;
+    const el = ref.current;
+    if (el) {
+      const preferred = el.querySelector<HTMLElement>('[data-autofocus]');
+      const first = preferred ?? el.querySelector<HTMLElement>(FOCUSABLE);
+      (first ?? el).focus();
+    }
+    return () => {
+      if (previous && typeof previous.focus === 'function' && document.contains(previous)) previous.focus();
+    };
+  }, []);
+
+  const onKeyDown = (e: React.KeyboardEvent) => {
+    if (e.key === 'Escape' && closeRef.current) {
+      e.stopPropagation();
+      e.preventDefault();
+      closeRef.current();
+      return;
+    }
+    if (e.key === 'Enter' && enterRef.current) {
+      e.preventDefault();
+      enterRef.current();
+      return;
+    }
+    if (e.key === 'Tab' && ref.current) {
+      const nodes = Array.from(ref.current.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(
+        (n) => n.tabIndex !== -1,
+      );
+      if (!nodes.length) return;
+      const first = nodes[0];
+      const last = nodes[nodes.length - 1];
+      if (e.shiftKey && document.activeElement === first) {
+        e.preventDefault();
+        last.focus();
+      } else if (!e.shiftKey && document.activeElement === last) {
+        e.preventDefault();
+        first.focus();
+      }
+    }
+  };
+
+  return (
+    <div className={`rv-overlay${top ? ' rv-overlay-top' : ''}`} onKeyDown={onKeyDown}>
+      <div
+        ref={ref}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
+        className={`rv-modal ${className ?? ''}`}
+        style={{ maxWidth: width }}
+      >
+        <header className="rv-modal-head">
+          <h2 id={titleId}>{title}</h2>
+          {subtitle ? <p className="rv-modal-sub">{subtitle}</p> : null}
+        </header>
+        <div className="rv-modal-body">{children}</div>
+        {footer ? <footer className="rv-modal-foot">{footer}</footer> : null}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,159 @@
+// The PDF table report: an A4 page with a header block naming the property, a striped table
+// whose layout adapts to the number of columns, and a page footer. Layout numbers are worked out
+// by pure functions; jsPDF and its table plugin are loaded only when a report is made, so they
+// stay out of the start-up bundle.
+import type { ExportRow } from './csv';
+import { exportColumns } from './csv';
+import { formatLongDate } from './format';
+
+export interface PdfCompany {
+  name?: string;
+  address?: string;
+  phone?: string;
+  gstn?: string;
+}
+
+/** checkInDate → "Check In Date"; "Booking ID" stays as it is. */
+export function headerLabel(key: string): string {
+  const spaced = key.replace(/([a-z0-9])([A-Z])/g, '$1 $2');
+  return (spaced.charAt(0).toUpperCase() + spaced.slice(1)).trim();
+}
+
+export function cellText(v: unknown): string {
+  return v === null || v === undefined ? '' : String(v);
+}
+
+export interface PdfLayout {
+  orientation: 'portrait' | 'landscape';
+  pageWidth: number;
+  pageHeight: number;
+  usableWidth: number;
+  bodyFontSize: number;
+  headFontSize: number;
+  cellPadding: number;
+  columnWidths: number[];
+}
+
+export function pdfLayout(columns: readonly string[], rows: readonly ExportRow[]): PdfLayout {
+  const m = columns.length;
+  const portrait = m <= 6;
+  const pageWidth = portrait ? 210 : 297;
+  const pageHeight = portrait ? 297 : 210;
+  const usableWidth = pageWidth - 20;
+  const bodyFontSize = m <= 6 ? 9 : m <= 10 ? 8 : m <= 15 ? 7 : 6;
+  const headFontSize = Math.max(6, bodyFontSize - 1);
+  const cellPadding = m <= 10 ? 2 : 1.5;
+  const weights = columns.map((c) => {
+    let longest = 0;
+    for (const r of rows) {
+      const len = cellText(r[c]).length;
+      if (len > longest) longest = len;
+      if (longest >= 40) break;
+    }
+    return Math.max(headerLabel(c).length * 0.6, Math.min(longest, 40), 4);
+  });
+  const total = weights.reduce((a, b) => a + b, 0) || 1;
+  return {
+    orientation: portrait ? 'portrait' : 'landscape',
+    pageWidth,
+    pageHeight,
+    usableWidth,
+    bodyFontSize,
+    headFontSize,
+    cellPadding,
+    columnWidths: weights.map((w) => (w / total) * usableWidth),
+  };
+}
+
+/** The line under the company name: the present ones of address, phone and GSTN. */
+export function companyContactLine(c: PdfCompany): string {
+  const parts: string[] = [];
+  if (c.address) parts.push(c.address);
+  if (c.phone) parts.push(c.phone);
+  if (c.gstn) parts.push(`GSTN: ${c.gstn}`);
+  return parts.join('  •  ');
+}
+
+/** Builds the report and returns its bytes. */
+export async function buildPdfBytes(
+  rows: readonly ExportRow[],
+  baseName: string,
+  title: string | undefined,
+  company: PdfCompany | null,
+  now: Date = new Date(),
+): Promise<ArrayBuffer> {
+  const [{ jsPDF }, { autoTable }] = await Promise.all([import('jspdf'), import('jspdf-autotable')]);
+  const columns = exportColumns(rows);
+  const layout = pdfLayout(columns, rows);
+  const { pageWidth: W, pageHeight: H } = layout;
+  const companyName = company?.name || 'Roomvale';
+
+  const doc = new jsPDF({ orientation: layout.orientation, unit: 'mm', format: 'a4' });
+  doc.setFont('helvetica', 'bold');
+  doc.setFontSize(14);
+  doc.setTextColor(0);
+  doc.text(companyName.toUpperCase(), 10, 14);
+  doc.setFont('helvetica', 'normal');
+  doc.setFontSize(9);
+  doc.text(title || baseName.replace(/_/g, ' '), 10, 20);
+  doc.setFontSize(8);
+  doc.text(`Generated: ${formatLongDate(now)}`, W - 10, 14, { align: 'right' });
+  doc.text(`Records: ${rows.length}`, W - 10, 19, { align: 'right' });
+  const contact = company ? companyContactLine(company) : '';
+  if (contact) {
+    doc.setFontSize(7.5);
+    doc.setTextColor(110);
+    doc.text(contact, 10, 25);
+  }
+  doc.setDrawColor(30);
+  doc.setLineWidth(0.4);
+  doc.line(10, 28, W - 10, 28);
+
+  const columnStyles: Record<number, { cellWidth: number }> = {};
+  layout.columnWidths.forEach((w, i) => (columnStyles[i] = { cellWidth: w }));
+  autoTable(doc, {
+    startY: 32,
+    margin: { left: 10, right: 10 },
+    tableWidth: layout.usableWidth,
+    head: [columns.map(headerLabel)],
+    body: rows.map((r) => columns.map((c) => cellText(r[c]))),
+    styles: {
+      font: 'helvetica',
+      fontSize: layout.bodyFontSize,
+      cellPadding: layout.cellPadding,
+      overflow: 'linebreak',
+      valign: 'middle',
+    },
+    headStyles: {
+      fillColor: [15, 23, 42],
+      textColor: 255,
+      fontStyle: 'bold',
+      halign: 'left',
+      fontSize: layout.headFontSize,
+      minCellHeight: 6,
+    },
+    alternateRowStyles: { fillColor: [248, 250, 252] },
+    columnStyles,
+  });
+
+  const pages = doc.getNumberOfPages();
+  for (let p = 1; p <= pages; p++) {
+    doc.setPage(p);
+    doc.setFont('helvetica', 'normal');
+    doc.setFontSize(7);
+    doc.setTextColor(150);
+    doc.text(`Page ${p} of ${pages}  •  ${companyName}`, W / 2, H - 6, { align: 'center' });
+  }
+  return doc.output('arraybuffer');
+}
+
+/** Standard Base64 of the bytes, built in slices so large reports do not overflow the stack. */
+export function bytesToBase64(buf: ArrayBuffer | Uint8Array): string {
+  const bytes = buf instanceof Uint8Array ? buf : new Uint8Array(buf);
+  const parts: string[] = [];
+  const CHUNK = 0x8000;
+  for (let i = 0; i < bytes.length; i += CHUNK) {
+    parts.push(String.fromCharCode.apply(null, Array.from(bytes.subarray(i, i + CHUNK))));
+  }
+  return btoa(parts.join(''));
+}

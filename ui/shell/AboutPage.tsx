@@ -1,0 +1,43 @@
+import { supplier } from './supplier';
+
+export default function AboutPage() {
+  const tel = supplier.helpline.replace(/[^\d+]/g, '');
+  return (
+    <section className="rv-page rv-about">
+      <h1>About</h1>
+      <div className="rv-card">
+        <h2>Developed &amp; Supported by</h2>
+        <p className="rv-about-name">{supplier.name}</p>
+        <p className="rv-muted">{supplier.description}</p>
+      </div>
+      <div className="rv-card">
+        <h2>Contact &amp; Support</h2>
+        <dl className="rv-about-list">
+          <dt>Helpline</dt>
+          <dd>
+            <a href={`tel:${tel}`}>{supplier.helpline}</a>
+          </dd>
+          <dt>Email</dt>
+          <dd>
+            <a href={`mailto:${supplier.email}`}>{supplier.email}</a>
+          </dd>
+          <dt>Studio Address</dt>
+          <dd>
+            {supplier.address.map((l, i) => (
+              <div key={i}>{l}</div>
+            ))}
+          </dd>
+          <dt>Website</dt>
+          <dd>
+            <a href={supplier.website} target="_blank" rel="noreferrer noopener">
+              {supplier.website}
+            </a>
+          </dd>
+        </dl>
+      </div>
+      <p className="rv-muted rv-about-foot">
+        © {new Date().getFullYear()} {supplier.name}
+      </p>
+    </section>
+  );
+}

@@ -1,0 +1,12 @@
+export function AccessDenied() {
+  return (
+    <section className="rv-denied" role="alert">
+      <div className="rv-denied-icon" aria-hidden="true">
+        ⛔
+      </div>
+      <h2>Access Denied</h2>
+      <p>You don&apos;t have permission to view this page.</p>
+      <p className="rv-muted">Contact your administrator to request access.</p>
+    </section>
+  );
+}

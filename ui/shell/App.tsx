@@ -1,0 +1,125 @@
+// The shell: runs the start sequence and decides what fills the window.
+import { useCallback, useEffect, useState } from 'react';
+import { BrowserRouter } from 'react-router-dom';
+import { ConfirmHost } from '../shared/ConfirmHost';
+import { Toasts } from '../shared/Toasts';
+import type { CompanyDetails } from '../shared/types';
+import { startDailyBackupCheck } from './backupTimer';
+import { CompanyForm } from './CompanyForm';
+import { useCurrentUser } from './hooks';
+import { Layout } from './Layout';
+import { RecoveryNotice } from './RecoveryNotice';
+import { setRestartHandler } from './restart';
+import { AppRoutes } from './routes';
+import { ShellContext } from './ShellContext';
+import { SignInScreen } from './SignInScreen';
+import { runStartSequence } from './startup';
+import { StorageFolderScreen } from './StorageFolderScreen';
+import { applyTheme, readTheme, storeTheme, type Theme } from './theme';
+
+function Shell() {
+  const [ready, setReady] = useState(false);
+  const [company, setCompany] = useState<CompanyDetails | null>(null);
+  const [storageOpen, setStorageOpen] = useState(false);
+  const [companyFormOpen, setCompanyFormOpen] = useState(false);
+  const [dbError, setDbError] = useState<string | null>(null);
+  const [theme, setTheme] = useState<Theme>(() => readTheme());
+  const user = useCurrentUser();
+
+  useEffect(() => applyTheme(theme), [theme]);
+
+  const start = useCallback(async () => {
+    setDbError(null);
+    const outcome = await runStartSequence();
+    if (outcome.kind === 'storage') {
+      setStorageOpen(true);
+      // Not ready yet: the screen's completion runs the sequence again.
+      setReady(true);
+      return;
+    }
+    if (outcome.kind === 'failed') {
+      setDbError(outcome.message);
+    } else {
+      setCompany(outcome.company);
+      setCompanyFormOpen(!outcome.company);
+    }
+    setReady(true);
+    startDailyBackupCheck();
+  }, []);
+
+  useEffect(() => {
+    void start();
+  }, [start]);
+
+  const toggleTheme = () => {
+    const next: Theme = theme === 'dark' ? 'light' : 'dark';
+    setTheme(next);
+    applyTheme(next);
+    storeTheme(next);
+  };
+
+  const ctx = { company, dbError, retryStart: () => void start() };
+
+  if (!ready) {
+    return <div className="rv-splash" aria-label="Starting Roomvale" role="progressbar" />;
+  }
+
+  const overlays = (
+    <>
+      {storageOpen ? (
+        <StorageFolderScreen
+          onDone={() => {
+            setStorageOpen(false);
+            void start();
+          }}
+        />
+      ) : null}
+      {companyFormOpen ? (
+        <CompanyForm
+          onSaved={(details) => {
+            setCompany(details);
+            setCompanyFormOpen(false);
+          }}
+        />
+      ) : null}
+    </>
+  );
+
+  return (
+    <ShellContext.Provider value={ctx}>
+      {!user && !storageOpen && !companyFormOpen ? (
+        <SignInScreen
+          companyName={company?.name}
+          notice={dbError ? <RecoveryNotice message={dbError} onRetry={() => void start()} /> : null}
+        />
+      ) : (
+        <BrowserRouter>
+          <Layout theme={theme} onToggleTheme={toggleTheme}>
+            <AppRoutes />
+          </Layout>
+          {overlays}
+        </BrowserRouter>
+      )}
+    </ShellContext.Provider>
+  );
+}
+
+/** The root: a restart remounts the shell; notifications and the question live above it. */
+export function App() {
+  const [generation, setGeneration] = useState(0);
+  useEffect(() => {
+    setRestartHandler(() => {
+      // As at program start: the first page, a fresh shell, a fresh load.
+      window.history.replaceState(null, '', '/');
+      setGeneration((g) => g + 1);
+    });
+    return () => setRestartHandler(null);
+  }, []);
+  return (
+    <>
+      <Shell key={generation} />
+      <Toasts />
+      <ConfirmHost />
+    </>
+  );
+}

@@ -1,0 +1,43 @@
+// The routes with their permission gates; every page module is loaded when first opened.
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { Route, Routes } from 'react-router-dom';
+import { AccessDenied } from './AccessDenied';
+import { useHasPermission } from './hooks';
+
+const ReceptionPage = lazy(() => import('../frontoffice/ReceptionPage'));
+const BillingPage = lazy(() => import('../frontoffice/BillingPage'));
+const GuestLedgerPage = lazy(() => import('../frontoffice/GuestLedgerPage'));
+const FinancePage = lazy(() => import('./FinancePagePlaceholder'));
+const InventoryPage = lazy(() => import('./InventoryPagePlaceholder'));
+const RestaurantPage = lazy(() => import('./RestaurantPagePlaceholder'));
+const ActivityLogPage = lazy(() => import('./ActivityLogPage'));
+const AdminPage = lazy(() => import('../admin/AdminPage'));
+const AboutPage = lazy(() => import('./AboutPage'));
+
+function Gate({ perm, page: Page }: { perm: string; page: LazyExoticComponent<ComponentType> }) {
+  const allowed = useHasPermission(perm);
+  return allowed ? <Page /> : <AccessDenied />;
+}
+
+export const ROUTE_TABLE: { path: string; perm: string | null; page: LazyExoticComponent<ComponentType> }[] = [
+  { path: '/', perm: 'view_reception', page: ReceptionPage },
+  { path: '/guests', perm: 'view_reception', page: GuestLedgerPage },
+  { path: '/billing', perm: 'view_billing', page: BillingPage },
+  { path: '/restaurant', perm: 'view_restaurant', page: RestaurantPage },
+  { path: '/inventory', perm: 'view_inventory', page: InventoryPage },
+  { path: '/finance', perm: 'view_finance', page: FinancePage },
+  { path: '/activity', perm: 'view_activity', page: ActivityLogPage },
+  { path: '/admin', perm: 'view_admin', page: AdminPage },
+  { path: '/about', perm: null, page: AboutPage },
+];
+
+export function AppRoutes() {
+  return (
+    <Routes>
+      {ROUTE_TABLE.map(({ path, perm, page: Page }) => (
+        <Route key={path} path={path} element={perm ? <Gate perm={perm} page={Page} /> : <Page />} />
+      ))}
+      <Route path="*" element={null} />
+    </Routes>
+  );
+}
