@@ -2,48 +2,10 @@
 // financial-year membership and the balance rule every statement applies. Pure functions only —
 // the Finance pages, the front office and the exports all turn transactions into balances here.
 
-export type Nature = 'Asset' | 'Liability' | 'Income' | 'Expense' | 'Equity';
-export type VoucherType = 'Receipt' | 'Payment' | 'Journal' | 'Contra' | 'Sales' | 'Purchase';
-export type PaymentMode = 'Cash' | 'Petty Cash' | 'Bank' | 'Online' | 'Credit' | 'Journal';
+// The record shapes are the store's; only types cross over, so these rules stay free of its runtime.
+import type { FinancialYear, Ledger, LedgerGroup, Nature, Transaction } from '../../store';
 
-export interface Transaction {
-  id: string;
-  date: string;
-  voucherType: string;
-  voucherNo?: string;
-  type: string;
-  ledgerId: string;
-  category: string;
-  amount: number;
-  description: string;
-  paymentMode: string;
-  isDebit: boolean;
-  metadata?: Record<string, unknown>;
-  receiptNo?: string;
-  advanceReceiptNo?: string;
-}
-
-export interface LedgerGroup {
-  id: string;
-  name: string;
-  nature: Nature;
-}
-
-export interface Ledger {
-  id: string;
-  name: string;
-  groupId: string;
-  openingBalance?: number;
-  description?: string;
-}
-
-export interface FinancialYear {
-  id: string;
-  label: string;
-  startDate: string;
-  endDate: string;
-  isCurrent: boolean;
-}
+export type { FinancialYear, Ledger, LedgerGroup, Nature, Transaction, PaymentMode, VoucherType } from '../../store';
 
 // Ids of the system ledgers that postings name directly. Their names, groups and descriptions are
 // the store's defaults; only the ids are needed to post and to find the counter side.
@@ -76,7 +38,7 @@ export function counterLedger(paymentMode: string | undefined): string | null {
 
 /** Nature of a ledger through its group; a ledger whose group is gone counts as an Asset. */
 export function ledgerNature(ledger: Pick<Ledger, 'groupId'>, groups: readonly LedgerGroup[]): Nature {
-  return groups.find((g) => g.id === ledger.groupId)?.nature ?? 'Asset';
+  return (groups.find((g) => g.id === ledger.groupId)?.nature as Nature | undefined) ?? 'Asset';
 }
 
 /** Membership compares the UTC calendar date of the record as text, both ends inclusive. */
@@ -138,7 +100,7 @@ export function ledgerBalances(
   for (const l of ledgers) sums.set(l.id, { dr: 0, cr: 0 });
   for (const t of transactions) {
     const amount = Number(t.amount) || 0;
-    const own = sums.get(t.ledgerId);
+    const own = t.ledgerId ? sums.get(t.ledgerId) : undefined;
     if (own) {
       if (t.isDebit) own.dr += amount;
       else own.cr += amount;
@@ -152,7 +114,7 @@ export function ledgerBalances(
       }
     }
   }
-  const natures = new Map(groups.map((g) => [g.id, g.nature] as const));
+  const natures = new Map(groups.map((g) => [g.id, g.nature as Nature] as const));
   const out = new Map<string, LedgerBalance>();
   for (const l of ledgers) {
     const s = sums.get(l.id)!;

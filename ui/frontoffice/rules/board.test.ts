@@ -62,7 +62,7 @@ const guests: Guest[] = [
 ];
 function stay(id: string, customerId: string, roomIds: string[], checkOut: string, status = 'checked-out'): Booking {
   return {
-    id, customerId, roomIds, checkInDate: '2025-06-01T06:30:00.000Z', checkOutDate: checkOut, status,
+    id, customerId, roomIds, checkInDate: '2025-06-01T06:30:00.000Z', checkInTime: '12:00', checkOutDate: checkOut, checkOutTime: '11:00', status,
     members: { males: 1, females: 1, children: 0 }, advancePayment: 500, bookingDate: '2025-06-01T06:30:00.000Z',
   };
 }

@@ -131,9 +131,9 @@ export function timeOfDay(value: string | undefined, stored?: string): string {
 
 export interface ExportCatalog {
   rooms: ReadonlyMap<string, Room>;
-  roomTypes: ReadonlyMap<string, RoomType>;
-  addons: ReadonlyMap<string, Addon>;
-  services: ReadonlyMap<string, Service>;
+  roomTypes: ReadonlyMap<string, Pick<RoomType, 'name' | 'price'>>;
+  addons: ReadonlyMap<string, Pick<Addon, 'price'>>;
+  services: ReadonlyMap<string, Pick<Service, 'price'>>;
   customers: ReadonlyMap<string, Guest>;
 }
 

@@ -23,8 +23,8 @@ function entry(id: string, metadata: Record<string, unknown> | undefined, extra:
 }
 
 const booking: Booking = {
-  id: '250605-TGH-0042', customerId: '1717', roomIds: ['r1'], checkInDate: '2025-06-03T06:30:00.000Z',
-  checkOutDate: '2025-06-05T05:30:00.000Z', status: 'checked-out', members: { males: 1, females: 0, children: 0 },
+  id: '250605-TGH-0042', customerId: '1717', roomIds: ['r1'], checkInDate: '2025-06-03T06:30:00.000Z', checkInTime: '12:00',
+  checkOutTime: '11:00', checkOutDate: '2025-06-05T05:30:00.000Z', status: 'checked-out', members: { males: 1, females: 0, children: 0 },
   advancePayment: 1000, advancePaymentMode: 'Cash', advanceReceiptNo: '250605-TGH-0042', bookingDate: '2025-06-03T06:31:00.000Z',
 };
 

@@ -30,13 +30,13 @@ describe('nights as started 24-hour periods', () => {
 describe('running bill', () => {
   const catalog: BillCatalog = {
     rooms: [
-      { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'available' },
-      { id: 'r2', number: '102', typeId: 't2', floor: '1st Floor', status: 'available' },
-      { id: 'r3', number: '103', typeId: 'gone', floor: '1st Floor', status: 'available' },
+      { id: 'r1', typeId: 't1' },
+      { id: 'r2', typeId: 't2' },
+      { id: 'r3', typeId: 'gone' },
     ],
-    roomTypes: [{ id: 't1', name: 'Standard', price: 1000 }, { id: 't2', name: 'Deluxe', price: 2500.5 }],
-    addons: [{ id: 'a1', name: 'Breakfast', price: 150 }],
-    services: [{ id: 's2', name: 'Laundry Service', price: 200 }],
+    roomTypes: [{ id: 't1', price: 1000 }, { id: 't2', price: 2500.5 }],
+    addons: [{ id: 'a1', price: 150 }],
+    services: [{ id: 's2', price: 200 }],
   };
   const base = { arrivalDate: '2025-06-01', arrivalTime: '14:00', checkoutDate: '2025-06-03', checkoutTime: '11:00', advance: 0 };
 

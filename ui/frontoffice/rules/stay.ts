@@ -49,10 +49,10 @@ export function startedDays(fromMs: number, toMs: number, absolute = false): num
 }
 
 export interface BillCatalog {
-  rooms: readonly Room[];
-  roomTypes: readonly RoomType[];
-  addons: readonly Addon[];
-  services: readonly Service[];
+  rooms: readonly Pick<Room, 'id' | 'typeId'>[];
+  roomTypes: readonly Pick<RoomType, 'id' | 'price'>[];
+  addons: readonly Pick<Addon, 'id' | 'price'>[];
+  services: readonly Pick<Service, 'id' | 'price'>[];
 }
 
 export interface StayChoice {

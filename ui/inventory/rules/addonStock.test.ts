@@ -4,17 +4,17 @@ import { inStoreQuantity, totalOwned } from './records';
 const NOW = Date.UTC(2025, 5, 5, 9, 30);
 const base: AddonDeductionInput = {
   inventory: [
-    { id: 'i1', name: 'Water Bottle', unit: 'btl', currentStock: 10, lastPrice: 20, ledgerId: 'L-water', godownStock: { gd_main: 3, gd_1: 7 }, inUseCount: 0 },
-    { id: 'i2', name: 'Towel', currentStock: 4, lastPrice: 0, godownStock: { gd_main: 4 }, inUseCount: 0 },
+    { id: 'i1', name: 'Water Bottle', category: 'F&B', minThreshold: 5, unit: 'btl', currentStock: 10, lastPrice: 20, ledgerId: 'L-water', godownStock: { gd_main: 3, gd_1: 7 }, inUseCount: 0 },
+    { id: 'i2', name: 'Towel', category: 'Linen', unit: 'pcs', minThreshold: 5, currentStock: 4, lastPrice: 0, godownStock: { gd_main: 4 }, inUseCount: 0 },
   ],
-  logs: [{ id: 'old', date: '', itemId: 'i1', type: 'received', quantity: 10 }],
+  logs: [{ id: 'old', date: '', itemId: 'i1', type: 'received', quantity: 10, price: 0, description: '' }],
   transactions: [],
   godowns: [{ id: 'gd_main', name: 'Main Store' }, { id: 'gd_1', name: 'Godown 1' }],
   addons: [
-    { id: 'a-water', name: 'Mineral Water', price: 30, inventoryItemId: 'i1' },
-    { id: 'a-towel', name: 'Extra Towel', price: 50, inventoryItemId: 'i2' },
-    { id: 'a-cab', name: 'Airport Transfer', price: 900 },
-    { id: 'a-lost', name: 'Old Link', price: 10, inventoryItemId: 'deleted' },
+    { id: 'a-water', name: 'Mineral Water', inventoryItemId: 'i1' },
+    { id: 'a-towel', name: 'Extra Towel', inventoryItemId: 'i2' },
+    { id: 'a-cab', name: 'Airport Transfer' },
+    { id: 'a-lost', name: 'Old Link', inventoryItemId: 'deleted' },
   ],
   chosen: {},
   now: NOW,

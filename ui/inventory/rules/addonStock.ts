@@ -11,7 +11,7 @@ export interface AddonDeductionInput {
   logs: readonly StockLog[];
   transactions: readonly Transaction[];
   godowns: readonly Godown[];
-  addons: readonly Addon[];
+  addons: readonly Pick<Addon, 'id' | 'name' | 'inventoryItemId'>[];
   /** add-on id → quantity chosen in the dialog. */
   chosen: Readonly<Record<string, number>>;
   /** The booking's add-ons before the edit; none for a new stay. */
@@ -84,6 +84,7 @@ export function deductAddonStock(input: AddonDeductionInput): AddonDeductionResu
         itemId: item.id,
         type: 'taken',
         quantity: p.quantity,
+        price: 0,
         date,
         description: `Auto-deducted: ${addon.name} x${p.quantity} for booking`,
       };

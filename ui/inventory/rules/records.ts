@@ -1,39 +1,9 @@
 // Stock records of the hotel's stores: items, their movement log and the storage locations.
 
-export interface InventoryItem {
-  id: string;
-  name: string;
-  category?: string;
-  unit?: string;
-  currentStock: number;
-  minThreshold?: number;
-  lastPrice?: number;
-  assetType?: string;
-  ledgerId?: string;
-  itemType?: 'consumable' | 'non_consumable' | string;
-  godownStock?: Record<string, number>;
-  inUseCount?: number;
-}
+import type { InventoryItem, InventoryLog } from '../../store';
 
-export interface StockLog {
-  id: string;
-  date: string;
-  itemId: string;
-  type: 'received' | 'taken' | string;
-  quantity: number;
-  price?: number;
-  description?: string;
-  logType?: string;
-  godownId?: string;
-  toGodownId?: string;
-  issuedTo?: string;
-}
-
-export interface Godown {
-  id: string;
-  name: string;
-  description?: string;
-}
+export type { Godown, InventoryItem, InventoryLog as StockLog } from '../../store';
+type StockLog = InventoryLog;
 
 export function inStoreQuantity(item: Pick<InventoryItem, 'godownStock'>): number {
   let sum = 0;
