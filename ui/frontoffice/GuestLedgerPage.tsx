@@ -1,4 +1,6 @@
-// Placeholder until the front-office page lands; the shell lazy-loads this module.
+// Route "/guests": the Guest register. The shell lazy-loads this module.
+import { GuestRegister } from './guests/GuestRegister';
+
 export default function GuestLedgerPage() {
-  return <section className="page-placeholder">This page is being prepared.</section>;
+  return <GuestRegister />;
 }

@@ -48,10 +48,10 @@ export function countNights(checkIn: string | number | Date | undefined, departu
 }
 
 export interface BillMasters {
-  rooms: readonly Room[];
-  roomTypes: readonly RoomType[];
-  addons: readonly Addon[];
-  services: readonly Service[];
+  rooms: readonly Pick<Room, 'id' | 'number' | 'typeId'>[];
+  roomTypes: readonly Pick<RoomType, 'id' | 'name' | 'price'>[];
+  addons: readonly Pick<Addon, 'id' | 'name' | 'price'>[];
+  services: readonly Pick<Service, 'id' | 'name' | 'price'>[];
 }
 
 export interface Bill {
