@@ -1,0 +1,174 @@
+// The store against the real host: every command answered by roomvale-cmd in a folder of its
+// own. These tests fail (they do not skip) when the runner has not been built.
+
+import { mkdirSync, readFileSync, readdirSync, rmdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { DataApi } from './dataApi';
+import { createDefaultDocument } from './defaults';
+import { decryptEnvelope, encryptEnvelope } from './envelope';
+import { DBLoadError } from './errors';
+import { setDiagnosticSink } from './log';
+import { startCmdHost, type CmdHost } from './testing/cmdHost';
+import type { HostInvoke } from './host';
+
+let host: CmdHost;
+let calls: string[];
+let invoke: HostInvoke;
+
+beforeEach(() => {
+  setDiagnosticSink(() => {});
+  host = startCmdHost();
+  calls = [];
+  invoke = (cmd, args) => {
+    calls.push(cmd);
+    return host.invoke(cmd, args);
+  };
+});
+afterEach(async () => {
+  setDiagnosticSink(null);
+  await host.dispose();
+});
+
+const newApi = () => new DataApi({ invoke });
+const dbPath = () => join(host.dataDir, 'db.json');
+const readDb = async () => JSON.parse(await decryptEnvelope(readFileSync(dbPath(), 'utf8')));
+const plainDoc = (over: Record<string, unknown> = {}) => JSON.stringify({ ...createDefaultDocument(), ...over }, null, 2);
+
+function seed(db: string | null, backups: [number, string][] = []) {
+  mkdirSync(host.backupDir, { recursive: true });
+  if (db != null) writeFileSync(dbPath(), db);
+  for (const [n, text] of backups) {
+    writeFileSync(join(host.backupDir, `db_backup_17000000000000000${String(n).padStart(2, '0')}.json`), text);
+  }
+}
+
+test('fresh install writes the default document; the second load completes it and writes again', async () => {
+  const first = newApi();
+  await first.initialize();
+  expect(calls).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file']);
+  const raw = readFileSync(dbPath(), 'utf8');
+  expect(raw.startsWith('ENC:')).toBe(true);
+  expect(await readDb()).toEqual(createDefaultDocument());
+  expect(readdirSync(host.backupDir)).toHaveLength(1);
+
+  calls = [];
+  const second = newApi();
+  await second.initialize();
+  expect(calls).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file']);
+  const doc = await readDb();
+  expect(doc.users.map((u: { username: string }) => u.username)).toEqual(['admin']);
+  expect(doc.ledgers).toHaveLength(10);
+  expect(doc.ledgerGroups).toHaveLength(11);
+  expect(doc.godowns.map((g: { id: string }) => g.id)).toEqual(['gd_main', 'gd_1']);
+  expect(Object.keys(doc)[0]).toBe('dbVersion');
+  expect(Object.keys(doc).at(-1)).toBe('backupSettings');
+});
+
+test('a zero-byte db.json with two good backups loads the newer one and writes it back', async () => {
+  seed('', [
+    [1, await encryptEnvelope(plainDoc({ bookingCounter: 1 }))],
+    [2, await encryptEnvelope(plainDoc({ bookingCounter: 2, rooms: [{ id: 'r', number: '201' }] }))],
+  ]);
+  const api = newApi();
+  await api.initialize();
+  expect(await api.getBookingCounter()).toBe(2);
+  expect(api.getRecoveryInfo()?.message).toContain('db_backup_1700000000000000002.json');
+  const doc = await readDb();
+  expect(doc.bookingCounter).toBe(2);
+  expect(doc.rooms).toEqual([{ id: 'r', number: '201' }]);
+});
+
+test('every backup damaged: read-only, the default document, and a later save refused without a host call', async () => {
+  const damaged = '{"dbVersion": 1, "rooms": [';
+  seed(damaged, [
+    [1, 'ENC:AAAA'],
+    [2, await encryptEnvelope(plainDoc(), { passphrase: 'elsewhere', salt: 'other' })],
+    [3, ''],
+  ]);
+  const api = newApi();
+  const err = await api.initialize().then(() => null, (e: unknown) => e);
+  expect(err).toBeInstanceOf(DBLoadError);
+  expect((err as DBLoadError).kind).toBe('parse');
+  expect(api.getReadOnlyState()).toEqual({ reason: 'parse_failed' });
+  expect(await api.getRoomTypes()).toHaveLength(3);
+
+  calls = [];
+  await expect(api.saveRooms([])).rejects.toThrow('Database is read-only: parse_failed');
+  expect(calls).toEqual([]);
+  expect(readFileSync(dbPath(), 'utf8')).toBe(damaged);
+});
+
+test('a document of a newer version is refused and never written over', async () => {
+  const newer = plainDoc({ dbVersion: 2 });
+  seed(newer);
+  const api = newApi();
+  await expect(api.initialize()).rejects.toMatchObject({ kind: 'version', message: expect.stringContaining('(v2, this app supports v1)') });
+  expect(api.getReadOnlyState()).toEqual({ reason: 'version_too_new' });
+  await expect(api.saveFloors([])).rejects.toThrow('Database is read-only: version_too_new');
+  expect(readFileSync(dbPath(), 'utf8')).toBe(newer);
+});
+
+test('a refused write_db_file keeps the previous document and the queue goes on', async () => {
+  const api = newApi();
+  await api.initialize();
+  await api.initialize();
+  const tmp = join(host.dataDir, 'db.tmp');
+  mkdirSync(tmp);
+  const failing = api.saveRooms([{ id: 'r1', number: '101', typeId: '1', floor: '1st Floor', status: 'available' }]);
+  const after = api.mutate((d) => {
+    rmdirSync(tmp);
+    return { next: { ...d, bookingCounter: 5 }, result: d.rooms.length };
+  });
+  const text = await failing.then(() => null, (e: unknown) => e);
+  expect(typeof text).toBe('string');
+  expect(text as string).toMatch(/^Failed to create tmp file .*db\.tmp: /);
+  expect(await after).toBe(0);
+  expect(await api.getRooms()).toEqual([]);
+  const doc = await readDb();
+  expect(doc.rooms).toEqual([]);
+  expect(doc.bookingCounter).toBe(5);
+});
+
+test('two quick saves: the second starts from the first, and both reach db.json in order', async () => {
+  const api = newApi();
+  await api.initialize();
+  calls = [];
+  const a = api.getNextBookingNumber();
+  const b = api.getNextBookingNumber();
+  expect([await a, await b]).toEqual([1, 2]);
+  expect(calls).toEqual(['create_backup', 'write_db_file', 'create_backup', 'write_db_file']);
+  expect((await readDb()).bookingCounter).toBe(2);
+});
+
+test('batchUpdate is exactly one write', async () => {
+  const api = newApi();
+  await api.initialize();
+  calls = [];
+  await api.batchUpdate({
+    rooms: [{ id: 'r1', number: '101', typeId: '1', floor: '1st Floor', status: 'occupied' }],
+    bookings: [{ id: '250605-HQZ-0001' } as never],
+  });
+  expect(calls.filter((c) => c === 'write_db_file')).toHaveLength(1);
+  const doc = await readDb();
+  expect(doc.rooms[0].status).toBe('occupied');
+  expect(doc.bookings[0].id).toBe('250605-HQZ-0001');
+});
+
+test('the 10001st audit entry drops the oldest', async () => {
+  const full = Array.from({ length: 10000 }, (_, i) => ({
+    id: `a_${i}`,
+    timestamp: new Date(Date.UTC(2025, 0, 1) + i * 1000).toISOString(),
+    category: 'system',
+    action: 'other',
+    summary: `entry ${i}`,
+  })).reverse();
+  seed(await encryptEnvelope(plainDoc({ auditLogs: full })));
+  const api = newApi();
+  await api.initialize();
+  await api.appendAuditLog({ category: 'booking', action: 'create', summary: 'New booking 250605-HQZ-0001 — Guest' });
+  const logs = (await readDb()).auditLogs;
+  expect(logs).toHaveLength(10000);
+  expect(logs[0].summary).toBe('New booking 250605-HQZ-0001 — Guest');
+  expect(logs[1].id).toBe('a_9999');
+  expect(logs.at(-1).id).toBe('a_1');
+});
