@@ -1,0 +1,258 @@
+import type { Booking, DatabaseDocument } from '../../store';
+import { emptyGuestForm } from '../rules/booking';
+import type { AuditDraft } from '../rules/records';
+import { applyHousekeeping, deleteBooking, resetStuckRoom, saveRegistration, type DeskApi, type DeskEnv, type Notice, type StayForm } from './deskActions';
+
+type Doc = Pick<DatabaseDocument, 'bookings' | 'customers' | 'rooms' | 'roomTypes' | 'addons' | 'services' | 'transactions' | 'inventory' | 'inventoryLogs' | 'godowns' | 'voidedBookings' | 'companyDetails' | 'bookingCounter'>;
+
+const NOW = new Date(2025, 5, 5, 10, 0).getTime();
+
+function fixture(): Doc {
+  return {
+    bookings: [],
+    customers: [{ id: 'g-old', name: 'Asha Rao', phone: '9876543210', email: '' }],
+    rooms: [
+      { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'available' },
+      { id: 'r2', number: '102', typeId: 't2', floor: '1st Floor', status: 'available' },
+      { id: 'r3', number: '103', typeId: 't1', floor: '1st Floor', status: 'available' },
+    ],
+    roomTypes: [{ id: 't1', name: 'Standard', price: 1000, features: [] }, { id: 't2', name: 'Deluxe', price: 2500, features: [] }],
+    addons: [{ id: 'a-water', name: 'Mineral Water', category: 'F&B', price: 30, inventoryItemId: 'i1' }],
+    services: [],
+    transactions: [],
+    inventory: [{ id: 'i1', name: 'Water Bottle', category: 'F&B', unit: 'btl', currentStock: 20, minThreshold: 5, lastPrice: 20, ledgerId: 'L-w', godownStock: { gd_main: 20 }, inUseCount: 0 }],
+    inventoryLogs: [],
+    godowns: [{ id: 'gd_main', name: 'Main Store' }],
+    voidedBookings: [],
+    companyDetails: { name: 'The Grand Hotel', phone: '', address: '', gstn: '' },
+    bookingCounter: 0,
+  } as unknown as Doc;
+}
+
+/** An in-memory Data API with a switch to fail one member's next writes. */
+function desk(doc: Doc = fixture()) {
+  const failing = new Map<string, string>();
+  const audits: AuditDraft[] = [];
+  const notices: Notice[] = [];
+  const write = (key: keyof Doc) => async (v: unknown) => {
+    const why = failing.get(key);
+    if (why) throw new Error(why);
+    (doc as Record<string, unknown>)[key] = v;
+  };
+  const read = (key: keyof Doc) => async () => (doc as Record<string, unknown>)[key];
+  const api = {
+    getBookings: read('bookings'), saveBookings: write('bookings'),
+    getCustomers: read('customers'), saveCustomers: write('customers'),
+    getRooms: read('rooms'), saveRooms: write('rooms'),
+    getRoomTypes: read('roomTypes'), getAddons: read('addons'), getServices: read('services'),
+    getTransactions: read('transactions'), saveTransactions: write('transactions'),
+    getInventory: read('inventory'), saveInventory: write('inventory'),
+    getInventoryLogs: read('inventoryLogs'), saveInventoryLogs: write('inventoryLogs'),
+    getGodowns: read('godowns'), getVoidedBookings: read('voidedBookings'),
+    getCompanyDetails: read('companyDetails'),
+    getNextBookingNumber: async () => (doc.bookingCounter = (Number(doc.bookingCounter) || 0) + 1),
+    getBookingCounter: async () => Number(doc.bookingCounter) || 0,
+    setBookingCounter: async (n: number) => void (doc.bookingCounter = Math.max(0, Math.trunc(n))),
+    batchUpdate: async (patch: Partial<Doc>) => {
+      for (const k of Object.keys(patch)) if (failing.get(k)) throw new Error(failing.get(k));
+      Object.assign(doc, patch);
+    },
+  } as unknown as DeskApi;
+  const env: DeskEnv = { api, audit: (a) => audits.push(a), notify: (n) => notices.push(n), now: () => NOW, random: () => 0.5 };
+  return { doc, env, audits, notices, failing };
+}
+
+const stay = (over: Partial<StayForm> = {}): StayForm => ({
+  arrivalDate: '2025-06-05', arrivalTime: '10:00', checkoutDate: '2025-06-07', checkoutTime: '11:00', advance: '',
+  comingFrom: '', goingTo: '', purpose: '', reference: '', males: 1, females: 0, children: 0, paymentMode: 'Cash',
+  discount: '', discountReason: '', narration: '', ...over,
+});
+const guest = (over = {}) => ({ ...emptyGuestForm(), name: 'Ravi Kumar', phone: '9000000001', ...over });
+const user = { id: 'u1', displayName: 'Front Desk', username: 'desk', role: 'receptionist' };
+
+describe('new registration', () => {
+  test('a walk-in into two rooms with a cash advance', async () => {
+    const { doc, env, audits } = desk();
+    const r = await saveRegistration(env, { existing: null, mode: 'direct', guest: guest(), stay: stay({ advance: '1500', narration: '  late arrival ' }), roomIds: ['r1', 'r2'], addons: {}, user });
+    expect(r).toMatchObject({ ok: true, openReceipt: true });
+    const b = doc.bookings[0];
+    expect(b).toMatchObject({
+      id: '250605-TGH-0001', status: 'checked-in', roomIds: ['r1', 'r2'], advancePayment: 1500, advancePaymentMode: 'Cash',
+      advanceReceiptNo: '250605-TGH-0001', narration: 'late arrival', services: [], checkedInBy: user, checkInTime: '10:00',
+      checkInDate: new Date(2025, 5, 5, 10, 0).toISOString(),
+    });
+    expect(Object.keys(b).slice(0, 6)).toEqual(['id', 'customerId', 'roomIds', 'checkInDate', 'checkInTime', 'checkOutDate']);
+    expect(doc.customers).toHaveLength(2);
+    expect(doc.rooms.map((x) => x.status)).toEqual(['occupied', 'occupied', 'available']);
+    expect(doc.transactions).toHaveLength(1);
+    expect(doc.transactions[0]).toMatchObject({ ledgerId: 'l3', amount: 1500, paymentMode: 'Cash', voucherType: 'Receipt', metadata: { type: 'advance_received', bookingId: b.id, bookingStatus: 'checked-in' } });
+    expect(audits.map((a) => a.summary)).toEqual(['New booking 250605-TGH-0001 — Ravi Kumar', 'Advance receipt posted — 250605-TGH-0001 (₹1,500)']);
+  });
+
+  test('an advance reservation changes no room and still posts its advance', async () => {
+    const { doc, env } = desk();
+    const r = await saveRegistration(env, { existing: null, mode: 'advance', guest: guest({ phone: '9876543210', name: 'Asha R' }), stay: stay({ advance: '500', paymentMode: 'Online' }), roomIds: [], addons: {}, user: null });
+    expect(r.ok).toBe(true);
+    expect(doc.bookings[0]).toMatchObject({ status: 'advance', roomIds: [], customerId: 'g-old', advancePaymentMode: 'Online' });
+    expect(doc.bookings[0]).not.toHaveProperty('checkedInBy');
+    expect(doc.customers).toEqual([{ ...emptyGuestForm(), id: 'g-old', name: 'Asha R', phone: '9876543210' }]);
+    expect(doc.rooms.every((x) => x.status === 'available')).toBe(true);
+    expect(doc.transactions[0]).toMatchObject({ paymentMode: 'Online', metadata: { bookingStatus: 'advance' } });
+  });
+
+  test.each([
+    ['direct mode without a room', { mode: 'direct' as const, roomIds: [], guest: guest() }, 'Please select at least one room for direct check-in'],
+    ['guest without phone', { mode: 'direct' as const, roomIds: ['r1'], guest: guest({ phone: '' }) }, 'Please fill required guest details'],
+  ])('%s is refused before anything is written', async (_n, over, warning) => {
+    const { doc, env, notices } = desk();
+    const r = await saveRegistration(env, { existing: null, stay: stay(), addons: {}, user, ...over });
+    expect(r.ok).toBe(false);
+    expect(notices).toEqual([{ kind: 'warn', message: warning }]);
+    expect(doc.bookingCounter).toBe(0);
+    expect(doc.customers).toHaveLength(1);
+  });
+
+  test('a failed booking write gives the reserved number back', async () => {
+    const { doc, env, notices, failing } = desk();
+    failing.set('bookings', 'disk full');
+    const r = await saveRegistration(env, { existing: null, mode: 'direct', guest: guest(), stay: stay(), roomIds: ['r1'], addons: {}, user });
+    expect(r.ok).toBe(false);
+    expect(notices).toEqual([{ kind: 'error', message: 'Save failed: disk full', duration: 8000 }]);
+    expect(doc.bookingCounter).toBe(0);
+  });
+
+  test('a number reserved by someone else meanwhile keeps both numbers used', async () => {
+    const { doc, env } = desk();
+    env.api.saveBookings = async () => {
+      doc.bookingCounter = (doc.bookingCounter as number) + 1; // a second registration reserved the next number
+      throw new Error('disk full');
+    };
+    await saveRegistration(env, { existing: null, mode: 'direct', guest: guest(), stay: stay(), roomIds: ['r1'], addons: {}, user });
+    expect(doc.bookingCounter).toBe(2);
+  });
+
+  test('a failed advance posting leaves the booking and says so', async () => {
+    const { doc, env, notices, failing } = desk();
+    failing.set('transactions', 'read-only');
+    const r = await saveRegistration(env, { existing: null, mode: 'direct', guest: guest(), stay: stay({ advance: '700' }), roomIds: ['r1'], addons: {}, user });
+    expect(r.ok).toBe(true);
+    expect(doc.bookings).toHaveLength(1);
+    expect(notices).toEqual([{ kind: 'error', message: 'Booking saved but advance ledger entry failed: read-only', duration: 6000 }]);
+  });
+
+  test('add-ons linked to stock take it and post the consumption', async () => {
+    const { doc, env } = desk();
+    await saveRegistration(env, { existing: null, mode: 'direct', guest: guest(), stay: stay(), roomIds: ['r1'], addons: { 'a-water': 2 }, user });
+    expect(doc.inventory[0]).toMatchObject({ currentStock: 18, godownStock: { gd_main: 18 } });
+    expect(doc.inventoryLogs).toHaveLength(1);
+    expect(doc.transactions.map((t) => t.metadata?.type)).toEqual(['inventory_consumption', 'inventory_consumption']);
+  });
+});
+
+describe('stay changes', () => {
+  async function registered(mode: 'direct' | 'advance', roomIds: string[], advance = '1000', addons: Record<string, number> = {}) {
+    const d = desk();
+    const r = await saveRegistration(d.env, { existing: null, mode, guest: guest(), stay: stay({ advance }), roomIds, addons, user });
+    d.audits.length = 0;
+    return { ...d, booking: r.booking! };
+  }
+  const edit = (existing: Booking, over: object) => ({ existing, mode: 'direct' as const, guest: guest({ id: existing.customerId }), stay: stay({ advance: String(existing.advancePayment) }), roomIds: existing.roomIds, addons: {}, user, ...over });
+
+  test('a reservation is checked in on arrival and its advance re-synced', async () => {
+    const { doc, env, booking, audits } = await registered('advance', []);
+    const r = await saveRegistration(env, edit(booking, { roomIds: ['r3'] }));
+    expect(r).toMatchObject({ ok: true, openReceipt: true });
+    expect(doc.bookings[0]).toMatchObject({ id: booking.id, status: 'checked-in', roomIds: ['r3'] });
+    expect(doc.rooms.find((x) => x.id === 'r3')!.status).toBe('occupied');
+    expect(doc.transactions).toHaveLength(1);
+    expect(doc.transactions[0].metadata).toMatchObject({ type: 'advance_received', resynced: true });
+    expect(audits.map((a) => a.summary)).toEqual([`Booking ${booking.id} updated — Ravi Kumar`, `Advance re-synced — ${booking.id} (₹1,000)`]);
+  });
+
+  test('extending a stay changes only the dates', async () => {
+    const { doc, env, booking } = await registered('direct', ['r1']);
+    await saveRegistration(env, edit(booking, { stay: stay({ advance: '1000', checkoutDate: '2025-06-09' }) }));
+    expect(doc.bookings[0].checkOutDate).toBe(new Date(2025, 5, 9, 11, 0).toISOString());
+    expect(doc.bookings[0].bookingDate).toBe(booking.bookingDate);
+    expect(doc.transactions).toHaveLength(1);
+  });
+
+  test('moving rooms frees the one given up; back to reservation frees all', async () => {
+    const { doc, env, booking } = await registered('direct', ['r1', 'r2']);
+    await saveRegistration(env, edit(booking, { roomIds: ['r2', 'r3'] }));
+    expect(doc.rooms.map((x) => x.status)).toEqual(['available', 'occupied', 'occupied']);
+    await saveRegistration(env, edit(doc.bookings[0], { mode: 'advance', roomIds: [] }));
+    expect(doc.bookings[0]).toMatchObject({ status: 'advance', roomIds: [] });
+    expect(doc.rooms.map((x) => x.status)).toEqual(['available', 'available', 'available']);
+    expect(doc.transactions[0].metadata).toMatchObject({ resynced: true });
+  });
+
+  test('raising an add-on from 2 to 5 takes 3; lowering takes nothing back', async () => {
+    const { doc, env, booking } = await registered('direct', ['r1'], '', { 'a-water': 2 });
+    await saveRegistration(env, edit(booking, { addons: { 'a-water': 5 } }));
+    expect(doc.inventory[0].currentStock).toBe(15);
+    await saveRegistration(env, edit(doc.bookings[0], { addons: { 'a-water': 1 } }));
+    expect(doc.inventory[0].currentStock).toBe(15);
+    expect(doc.bookings[0].addons).toEqual([{ addonId: 'a-water', quantity: 1, date: new Date(NOW).toISOString() }]);
+  });
+
+  test('correcting a checked-out stay rebuilds its entries and leaves the rooms', async () => {
+    const { doc, env, booking, notices } = await registered('direct', ['r1']);
+    const out: Booking = { ...doc.bookings[0], status: 'checked-out', paymentMode: 'Bank', discount: 100, discountReason: 'Loyal' };
+    doc.bookings = [out];
+    doc.rooms = doc.rooms.map((x) => (x.id === 'r1' ? { ...x, status: 'cleaning' } : x));
+    doc.transactions = [...doc.transactions, { id: 'old-bal', date: '', amount: 900, metadata: { bookingId: booking.id, type: 'checkout_balance' } }];
+    await saveRegistration(env, edit(out, { roomIds: ['r2'], stay: stay({ advance: '1000', checkoutDate: '2025-06-08' }) }));
+    expect(doc.bookings[0]).toMatchObject({ status: 'checked-out', roomIds: ['r2'], discount: 0 });
+    expect(doc.bookings[0]).not.toHaveProperty('discountReason');
+    expect(doc.rooms.map((x) => x.status)).toEqual(['cleaning', 'available', 'available']);
+    // 10:00 on the 5th to 11:00 on the 8th starts 4 days of Deluxe, less the advance of 1000; the stored
+    // discount applies because the field was left empty.
+    expect(doc.transactions.map((t) => [t.metadata?.type, t.amount, t.paymentMode])).toEqual([
+      ['advance_received', 1000, 'Cash'], ['checkout_balance', 9000, 'Bank'], ['discount', 100, 'Bank'],
+    ]);
+    expect(notices.at(-1)).toEqual({ kind: 'success', message: 'Ledger re-synced — 3 entries refreshed from booking' });
+  });
+});
+
+describe('deletion, housekeeping and stuck rooms', () => {
+  test.each([
+    ['with the passkey: a Void record and an audit entry', true, 1, 1],
+    ['without the passkey: neither', false, 0, 0],
+  ])('%s', async (_n, voidRecord, voids, audits) => {
+    const d = desk();
+    const r = await saveRegistration(d.env, { existing: null, mode: 'direct', guest: guest(), stay: stay({ advance: '800' }), roomIds: ['r1'], addons: {}, user });
+    d.audits.length = 0;
+    const g = d.doc.customers.find((c) => c.id === r.booking!.customerId);
+    const out = await deleteBooking(d.env, r.booking!, { voidRecord, guest: g });
+    expect(out.removedTransactions).toBe(1);
+    expect(d.doc.bookings).toEqual([]);
+    expect(d.doc.transactions).toEqual([]);
+    expect(d.doc.rooms[0].status).toBe('available');
+    expect(d.doc.voidedBookings).toHaveLength(voids);
+    expect(d.audits).toHaveLength(audits);
+    if (voidRecord) {
+      expect(d.doc.voidedBookings[0]).toMatchObject({ bookingId: '250605-TGH-0001', deletedTransactionCount: 1, originalCustomer: g });
+      expect(d.audits[0].summary).toBe('Deleted booking 250605-TGH-0001 — Ravi Kumar');
+    }
+  });
+
+  test.each([
+    ['  AC not cooling ', { status: 'maintenance', maintenanceNote: 'AC not cooling' }, 'Room 101 flagged for maintenance — AC not cooling'],
+    ['', { status: 'available' }, 'Room 101 marked clean & available'],
+  ])('housekeeping with note %j', async (note, expected, summary) => {
+    const d = desk();
+    d.doc.rooms[0] = { ...d.doc.rooms[0], status: 'maintenance', maintenanceNote: 'old' };
+    await applyHousekeeping(d.env, d.doc.rooms[0], note);
+    expect(d.doc.rooms[0]).toEqual({ id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', ...expected });
+    expect(d.audits[0].summary).toBe(summary);
+  });
+
+  test('stuck room is reset to available', async () => {
+    const d = desk();
+    d.doc.rooms[1] = { ...d.doc.rooms[1], status: 'occupied' };
+    await resetStuckRoom(d.env, d.doc.rooms[1], undefined);
+    expect(d.doc.rooms[1].status).toBe('available');
+    expect(d.audits[0]).toMatchObject({ action: 'update', summary: 'Repaired stuck room 102 — reset OCCUPIED → AVAILABLE (no active booking found)' });
+  });
+});
