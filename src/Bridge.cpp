@@ -95,15 +95,15 @@ void Bridge::finish(const Call& call, const nlohmann::json& args)
 
 void Bridge::send(const QString& id, const rv::Reply& r)
 {
-    constexpr auto replace = nlohmann::json::error_handler_t::replace;
+    constexpr auto replace = rv::Json::error_handler_t::replace;
     QString text;
     if (!r.ok) {
-        text = QString::fromStdString(nlohmann::json{{"error", r.error}}.dump(-1, ' ', false, replace));
+        text = QString::fromStdString(rv::Json{{"error", r.error}}.dump(-1, ' ', false, replace));
     } else if (r.value.is_string() && r.value.get_ref<const std::string&>().size() > kLargeResult) {
         const QString token = m_results.put(QByteArray::fromStdString(r.value.get_ref<const std::string&>()));
-        text = QString::fromStdString(nlohmann::json{{"large", token.toStdString()}}.dump());
+        text = QString::fromStdString(rv::Json{{"large", token.toStdString()}}.dump());
     } else {
-        text = QString::fromStdString(nlohmann::json{{"ok", r.value}}.dump(-1, ' ', false, replace));
+        text = QString::fromStdString(rv::Json{{"ok", r.value}}.dump(-1, ' ', false, replace));
     }
     emit reply(id, text);
     m_busy = false;

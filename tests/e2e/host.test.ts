@@ -1,0 +1,118 @@
+// The window program itself: its origin, the invoke bridge, routes, links, printing and the
+// single-instance rule.
+
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { cleanup, hostInvoke, launch, makeFolders, readIfExists, startProcess, type RunningApp } from './harness';
+
+let app: RunningApp;
+
+beforeAll(async () => {
+  app = await launch(makeFolders());
+});
+
+afterAll(async () => {
+  if (app) {
+    if (app.process.exitCode === null) await app.stop();
+    cleanup(app.folders);
+  }
+});
+
+describe('the window program', () => {
+  test('serves the entry page from its own origin with the security policy', async () => {
+    const { page } = app;
+    expect(new URL(page.url()).protocol).toBe('rv:');
+    expect(await page.title()).toBe('Roomvale — Hotel Management');
+    const csp = await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content');
+    expect(csp).toBe(
+      "default-src 'self'; script-src 'self' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: https:; font-src 'self' data:",
+    );
+    expect(await page.evaluate(() => window.isSecureContext && typeof crypto.subtle?.importKey === 'function')).toBe(true);
+  });
+
+  test('invoke round-trips a command, and a failing one rejects with its text', async () => {
+    const cfg = (await hostInvoke(app.page, 'get_config')) as { ok: Record<string, unknown> };
+    expect(Object.keys(cfg.ok)).toEqual([
+      'data_path', 'backup_path', 'effective_data_path', 'effective_backup_path', 'is_configured',
+    ]);
+    expect(cfg.ok.effective_data_path).toBe(join(app.folders.programDir, 'data'));
+    expect(await hostInvoke(app.page, 'no_such_command')).toEqual({ error: 'Command no_such_command not found' });
+    expect(await hostInvoke(app.page, 'restore_backup', {})).toEqual({
+      error: 'invalid args `filename` for command `restore_backup`: command restore_backup missing required key filename',
+    });
+    expect(await hostInvoke(app.page, 'read_db_file')).toEqual({ error: 'not_found' });
+  });
+
+  test('big texts cross the bridge whole in both directions', async () => {
+    const result = await app.page.evaluate(async () => {
+      const chunk = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+      const data = 'ENC:' + chunk.repeat(40000) + 'é€'; // 2.5 MB with multi-byte characters at the end
+      await window.__rvHost!.invoke('write_db_file', { data });
+      const back = (await window.__rvHost!.invoke('read_db_file')) as string;
+      return { same: back === data, length: back.length };
+    });
+    expect(result.same).toBe(true);
+    const onDisk = readFileSync(join(app.folders.programDir, 'data', 'db.json'), 'utf8');
+    expect(onDisk.endsWith('é€')).toBe(true);
+  });
+
+  test('a reload on a route path shows the entry page again', async () => {
+    const { page } = app;
+    await page.goto('rv://app/finance');
+    expect(await page.title()).toBe('Roomvale — Hotel Management');
+    await page.reload();
+    expect(await page.title()).toBe('Roomvale — Hotel Management');
+    expect(new URL(page.url()).pathname).toBe('/finance');
+  });
+
+  test('links: a new-tab web link goes to the operating system; other navigations are refused', async () => {
+    const { page } = app;
+    await page.evaluate(() => {
+      const a = document.createElement('a');
+      a.href = 'https://example.com/hello';
+      a.target = '_blank';
+      a.id = 'rv-test-link';
+      a.textContent = 'link';
+      document.body.appendChild(a);
+    });
+    const before = page.url();
+    await page.locator('#rv-test-link').dispatchEvent('click');
+    await page.waitForTimeout(300);
+    expect(readIfExists(app.folders.openedLog)).toContain('https://example.com/hello');
+    expect(page.url()).toBe(before);
+
+    expect(await hostInvoke(page, 'plugin:shell|open', { path: 'file:///etc/passwd' })).toHaveProperty('error');
+    await page.evaluate(() => {
+      window.location.href = 'https://example.com/elsewhere';
+    });
+    await page.waitForTimeout(300);
+    expect(new URL(page.url()).protocol).toBe('rv:');
+  });
+
+  test('window.print() writes vector PDF output in test mode', async () => {
+    await app.page.evaluate(() => {
+      document.body.insertAdjacentHTML('beforeend', '<p>Printed by Roomvale</p>');
+      window.print();
+    });
+    const pdf = app.folders.printPdf;
+    for (let i = 0; i < 50 && !existsSync(pdf); i++) await new Promise((r) => setTimeout(r, 100));
+    await new Promise((r) => setTimeout(r, 300));
+    const bytes = readFileSync(pdf);
+    expect(bytes.subarray(0, 5).toString()).toBe('%PDF-');
+    // Vector text shows up as font resources, not as one page-sized image.
+    expect(bytes.toString('latin1')).toMatch(/\/Font/);
+  });
+
+  test('a second start exits and leaves the first window running', async () => {
+    const second = startProcess(app.folders);
+    const code = await Promise.race([second.exited, new Promise((r) => setTimeout(() => r('timeout'), 20000))]);
+    expect(code).toBe(0);
+    expect(app.process.exitCode).toBeNull();
+    expect(app.browser.contexts()[0].pages()).toHaveLength(1);
+    expect(await app.page.evaluate(() => document.title)).toBe('Roomvale — Hotel Management');
+  });
+
+  test('ends cleanly when the system asks it to stop', async () => {
+    expect(await app.stop()).toBe(0);
+  });
+});
