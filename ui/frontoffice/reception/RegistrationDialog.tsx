@@ -1,0 +1,620 @@
+// The Registration dialog: a new stay (Direct into rooms, or an Advance reservation), a change to an
+// existing booking, or a read-only view. The writes themselves live in deskActions.
+
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { displayBookingId, formatBookingId, propertyCode } from '../../store';
+import type { CompanyDetails, PrintConfig } from '../../store';
+import { Modal } from '../../shared/Modal';
+import { Toast } from '../../shared/toast';
+import { localDateISO } from '../../shared/format';
+import { formatRupee } from '../../shared/money';
+import { Audit } from '../../shell/audit';
+import { Auth } from '../../shell/auth';
+import { useHasPermission } from '../../shell/hooks';
+import { StayDocument, printStayDocument } from '../documents';
+import { SendButtons, messageBody } from '../messaging';
+import {
+  addonChoiceOf,
+  emptyGuestForm,
+  guestToForm,
+  GUEST_MISSING_ON_OPEN,
+  ID_PLACEHOLDERS,
+  ID_PROOF_KINDS,
+  lookupGuests,
+  shapeIdNumber,
+  shapePhone,
+  shapePincode,
+  shapeVehicleNo,
+  type GuestForm,
+  type RegistrationMode,
+} from '../rules/booking';
+import type { Addon, Booking, Guest, Room, RoomType, Service } from '../rules/records';
+import { addDays, localTimeOf, runningBill } from '../rules/stay';
+import { saveRegistration, type DeskApi, type RegistrationResult, type StayForm } from './deskActions';
+import { checkIdScan, readIdScan } from './idScan';
+import { registrationDocData } from './stayDocs';
+
+export interface DeskLists {
+  rooms: Room[];
+  roomTypes: RoomType[];
+  addons: Addon[];
+  services: Service[];
+  customers: Guest[];
+  bookings: Booking[];
+  printConfig: PrintConfig | null;
+  company: CompanyDetails | null;
+}
+
+export interface RegistrationDialogProps {
+  api: DeskApi;
+  lists: DeskLists;
+  /** Booking to edit or view; null for a fresh registration. */
+  booking: Booking | null;
+  readOnly?: boolean;
+  /** Room clicked on the board for a fresh registration. */
+  initialRoomId?: string;
+  /** The stored booking counter, for the preview number; null while loading. */
+  counter: number | null;
+  /** Opens the print preview right away (History "Print Preview"). */
+  openPreview?: boolean;
+  onClose(result: RegistrationResult | null): void;
+  onAdvanceReceipt(booking: Booking): void;
+  onGoToCheckout(booking: Booking): void;
+}
+
+function freshStay(): StayForm {
+  const now = new Date();
+  const today = localDateISO(now);
+  return {
+    arrivalDate: today, arrivalTime: localTimeOf(now), checkoutDate: addDays(today, 1), checkoutTime: '11:00', advance: '',
+    comingFrom: '', goingTo: '', purpose: '', reference: '', males: 1, females: 0, children: 0, paymentMode: 'Cash',
+    discount: '', discountReason: '', narration: '',
+  };
+}
+
+function stayOf(b: Booking): StayForm {
+  const date = (iso: string) => {
+    const d = new Date(iso);
+    return Number.isNaN(d.getTime()) ? '' : localDateISO(d);
+  };
+  return {
+    arrivalDate: date(b.checkInDate), arrivalTime: b.checkInTime || '12:00',
+    checkoutDate: date(b.checkOutDate), checkoutTime: b.checkOutTime || '11:00',
+    advance: b.advancePayment ? String(b.advancePayment) : '',
+    comingFrom: b.comingFrom ?? '', goingTo: b.goingTo ?? '', purpose: b.purposeOfVisit ?? '', reference: b.referenceBy ?? '',
+    males: b.members?.males ?? 0, females: b.members?.females ?? 0, children: b.members?.children ?? 0,
+    paymentMode: b.paymentMode || 'Cash',
+    discount: b.discount != null ? String(b.discount) : '', discountReason: b.discountReason ?? '', narration: b.narration ?? '',
+  };
+}
+
+const MODES = [['Cash', 'CASH'], ['Online', 'ONLINE'], ['Bank', 'BANK']] as const;
+
+export function RegistrationDialog(props: RegistrationDialogProps) {
+  const { lists, booking, readOnly = false } = props;
+  const canSave = useHasPermission('edit_booking');
+  const user = Auth.getCurrentUser();
+  const guestRecord = booking ? lists.customers.find((c) => c.id === booking.customerId) : undefined;
+
+  const [mode, setMode] = useState<RegistrationMode>('direct');
+  const [guest, setGuest] = useState<GuestForm>(() => (guestRecord ? guestToForm(guestRecord) : emptyGuestForm()));
+  const [stay, setStay] = useState<StayForm>(() => (booking ? stayOf(booking) : freshStay()));
+  const [roomIds, setRoomIds] = useState<string[]>(() => (booking ? booking.roomIds.slice() : props.initialRoomId ? [props.initialRoomId] : []));
+  const [addons, setAddons] = useState<Record<string, number>>(() => (booking ? addonChoiceOf(booking.addons) : {}));
+  const [stayDays, setStayDays] = useState('');
+  const [matches, setMatches] = useState<Guest[]>([]);
+  const [preview, setPreview] = useState(false);
+  const running = useRef(false);
+  const lookupTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const hideTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  useEffect(() => {
+    if (booking && !guestRecord) Toast.warn(GUEST_MISSING_ON_OPEN, 6000);
+    if (props.openPreview) setTimeout(() => setPreview(true), 100);
+    return () => {
+      clearTimeout(lookupTimer.current);
+      clearTimeout(hideTimer.current);
+    };
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  const checkedOut = booking?.status === 'checked-out';
+  const advanceAmount = Math.max(0, Number(stay.advance) || 0);
+  const discountAmount = checkedOut && stay.discount !== '' ? Math.max(0, Number(stay.discount) || 0) : 0;
+  const catalog = useMemo(
+    () => ({ rooms: lists.rooms, roomTypes: lists.roomTypes, addons: lists.addons, services: lists.services }),
+    [lists],
+  );
+  const choice = {
+    arrivalDate: stay.arrivalDate, arrivalTime: stay.arrivalTime, checkoutDate: stay.checkoutDate, checkoutTime: stay.checkoutTime,
+    roomIds, addons, services: booking?.services ?? [], advance: advanceAmount, discount: discountAmount,
+  };
+  const bill = runningBill(choice, catalog);
+
+  const previewNo = props.counter == null ? null : formatBookingId(props.counter + 1, new Date(), propertyCode(lists.company?.name));
+  const reference = booking ? displayBookingId(booking) : previewNo ?? '';
+
+  const setG = (patch: Partial<GuestForm>) => setGuest((g) => ({ ...g, ...patch }));
+  const setS = (patch: Partial<StayForm>) => setStay((s) => ({ ...s, ...patch }));
+
+  const lookup = (text: string, by: 'name' | 'phone') => {
+    clearTimeout(lookupTimer.current);
+    if (!text) {
+      setMatches([]);
+      return;
+    }
+    lookupTimer.current = setTimeout(() => setMatches(lookupGuests(lists.customers, text, by)), 120);
+  };
+  const hideMatches = () => {
+    clearTimeout(hideTimer.current);
+    hideTimer.current = setTimeout(() => setMatches([]), 200);
+  };
+
+  const pickScan = async (file: File | undefined) => {
+    if (!file) return;
+    const refusal = checkIdScan(file);
+    if (refusal) {
+      Toast.error(refusal);
+      return;
+    }
+    try {
+      setG({ idProofImage: await readIdScan(file) });
+    } catch {
+      Toast.error('Failed to read the image file');
+    }
+  };
+
+  const selectableRooms = lists.rooms.filter((r) => r.status === 'available' || roomIds.includes(r.id));
+  const shownRooms = readOnly ? lists.rooms.filter((r) => booking?.roomIds.includes(r.id)) : selectableRooms;
+  const typeName = (r: Room) => lists.roomTypes.find((t) => t.id === r.typeId)?.name ?? '';
+
+  const submit = async () => {
+    if (readOnly || running.current) return;
+    if (!canSave) {
+      Toast.error('You do not have permission to save bookings');
+      return;
+    }
+    running.current = true;
+    // Released when the save ends; also after 30 s in case the dialog is torn down mid-save.
+    const release = setTimeout(() => (running.current = false), 30_000);
+    try {
+      const result = await saveRegistration(
+        {
+          api: props.api,
+          audit: (a) => Audit.log(a.category, a.action, a.summary, { entityId: a.entityId, amount: a.amount, metadata: a.metadata }),
+          notify: (n) => (n.kind === 'warn' ? Toast.warn(n.message, n.duration) : n.kind === 'error' ? Toast.error(n.message, n.duration) : Toast.success(n.message, n.duration)),
+        },
+        {
+          existing: booking, mode, guest, stay, roomIds: mode === 'advance' ? [] : roomIds, addons,
+          user: user ? { id: user.id, displayName: user.displayName, username: user.username, role: user.role } : null,
+        },
+      );
+      if (result.ok) props.onClose(result);
+    } finally {
+      clearTimeout(release);
+      running.current = false;
+    }
+  };
+
+  const docData = registrationDocData({
+    booking, reference, advanceMode: mode === 'advance', guest, choice,
+    members: { males: Number(stay.males) || 0, females: Number(stay.females) || 0, children: Number(stay.children) || 0 },
+    purpose: stay.purpose, comingFrom: stay.comingFrom, goingTo: stay.goingTo, referenceBy: stay.reference, narration: stay.narration,
+    discountReason: stay.discountReason, catalog, hotelName: lists.company?.name ?? '', signedInName: user?.displayName,
+  });
+  const docFormat = lists.printConfig?.format || 'a4';
+
+  const counter = (label: string, key: 'males' | 'females' | 'children') => (
+    <div className="fo-counter">
+      <span>{label}</span>
+      <button type="button" disabled={readOnly} onClick={() => setS({ [key]: Math.max(0, (Number(stay[key]) || 0) - 1) })}>-</button>
+      <output aria-label={label}>{Number(stay[key]) || 0}</output>
+      <button type="button" disabled={readOnly} onClick={() => setS({ [key]: (Number(stay[key]) || 0) + 1 })}>+</button>
+    </div>
+  );
+
+  return (
+    <Modal
+      title={
+        <span className="fo-reg-title">
+          <span>Guest</span> <span>{booking ? 'Update' : 'Check-in'}</span>
+        </span>
+      }
+      subtitle={`By: ${user?.displayName ?? ''}`}
+      onClose={() => props.onClose(null)}
+      width={1080}
+      className="fo-reg"
+      footer={
+        <>
+          {booking && !readOnly && booking.status === 'checked-in' ? (
+            <button type="button" className="rv-btn" title="Opens the Billing page with this booking selected. All checkouts are finalised there." onClick={() => props.onGoToCheckout(booking)}>
+              Go to Checkout
+            </button>
+          ) : null}
+          {booking && Number(booking.advancePayment) > 0 ? (
+            <button type="button" className="rv-btn" title={`Print the advance receipt (${formatRupee(booking.advancePayment)})`} onClick={() => props.onAdvanceReceipt(booking)}>
+              Advance Receipt
+            </button>
+          ) : null}
+          <button type="button" className="rv-btn" onClick={() => setPreview(true)}>Print Preview</button>
+          <button type="button" className="rv-btn" onClick={() => props.onClose(null)}>{readOnly ? 'Close' : 'Cancel'}</button>
+          {readOnly ? null : (
+            <button type="submit" form="fo-reg-form" className="rv-btn rv-btn-primary">
+              {booking ? 'Update' : 'Complete Registration'}
+            </button>
+          )}
+        </>
+      }
+    >
+      <form
+        id="fo-reg-form"
+        className="fo-reg-form"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void submit();
+        }}
+      >
+        <fieldset disabled={readOnly} className="fo-reg-fields">
+          <div className="fo-receipt-box">
+            {booking ? (
+              <>
+                <span>Receipt No</span> <strong data-testid="receipt-no">{reference}</strong>
+              </>
+            ) : (
+              <>
+                <span>Next Receipt No</span> <strong data-testid="receipt-no">{previewNo ?? 'Loading…'}</strong>
+              </>
+            )}
+          </div>
+
+          <div className="fo-mode" role="group" aria-label="Registration mode">
+            <button type="button" className={mode === 'direct' ? 'is-on' : ''} onClick={() => setMode('direct')}>Direct</button>
+            <button
+              type="button"
+              className={mode === 'advance' ? 'is-on' : ''}
+              onClick={() => {
+                setMode('advance');
+                setRoomIds([]);
+              }}
+            >
+              Advance
+            </button>
+          </div>
+
+          <section className="fo-section">
+            <h3>Guest</h3>
+            <div className="fo-grid">
+              <label className="rv-field fo-lookup">
+                <span>Full Guest Name *</span>
+                <input
+                  placeholder="Enter guest name"
+                  value={guest.name}
+                  onChange={(e) => {
+                    setG({ name: e.target.value });
+                    lookup(e.target.value, 'name');
+                  }}
+                  onBlur={hideMatches}
+                />
+              </label>
+              <label className="rv-field fo-lookup">
+                <span>Primary Phone *</span>
+                <input
+                  placeholder="10-digit phone"
+                  inputMode="numeric"
+                  value={guest.phone}
+                  onChange={(e) => {
+                    const phone = shapePhone(e.target.value);
+                    setG({ phone });
+                    lookup(phone, 'phone');
+                  }}
+                  onBlur={hideMatches}
+                />
+              </label>
+              {matches.length ? (
+                <ul className="fo-matches" role="listbox">
+                  {matches.map((m) => (
+                    <li key={m.id}>
+                      <button
+                        type="button"
+                        onMouseDown={(e) => e.preventDefault()}
+                        onClick={() => {
+                          setGuest(guestToForm(m));
+                          setMatches([]);
+                        }}
+                      >
+                        <strong>{m.name}</strong> <span>{m.phone}</span> <em>Select Past Guest</em>
+                      </button>
+                    </li>
+                  ))}
+                </ul>
+              ) : null}
+              <label className="rv-field fo-wide">
+                <span>Full Address</span>
+                <input placeholder="Street, City, State" value={guest.address} onChange={(e) => setG({ address: e.target.value })} />
+              </label>
+              <label className="rv-field">
+                <span>Pincode</span>
+                <input placeholder="6-digit pincode" inputMode="numeric" value={guest.pincode} onChange={(e) => setG({ pincode: shapePincode(e.target.value) })} />
+              </label>
+              <label className="rv-field">
+                <span>Email Identity</span>
+                <input type="email" value={guest.email} onChange={(e) => setG({ email: e.target.value })} />
+              </label>
+              <label className="rv-field">
+                <span>Vehicle Number</span>
+                <input placeholder="WB 00 XX 0000" value={guest.vehicleNo} onChange={(e) => setG({ vehicleNo: shapeVehicleNo(e.target.value) })} />
+              </label>
+              <label className="rv-field">
+                <span>ID Proof Type</span>
+                <select
+                  value={guest.idProofType}
+                  onChange={(e) => setG({ idProofType: e.target.value, idProofNo: shapeIdNumber(e.target.value, guest.idProofNo) })}
+                >
+                  {(ID_PROOF_KINDS as readonly string[]).includes(guest.idProofType) ? null : <option value={guest.idProofType}>{guest.idProofType}</option>}
+                  {ID_PROOF_KINDS.map((k) => (
+                    <option key={k} value={k}>{k}</option>
+                  ))}
+                </select>
+              </label>
+              <label className="rv-field">
+                <span>ID Document Number</span>
+                <input
+                  placeholder={ID_PLACEHOLDERS[guest.idProofType] ?? ''}
+                  value={guest.idProofNo}
+                  onChange={(e) => setG({ idProofNo: shapeIdNumber(guest.idProofType, e.target.value) })}
+                />
+              </label>
+              <div className="rv-field">
+                <span>Upload ID Scan</span>
+                <input
+                  type="file"
+                  aria-label="Upload ID Scan"
+                  accept="image/jpeg,image/png,image/webp,image/gif"
+                  onChange={(e) => {
+                    void pickScan(e.target.files?.[0]);
+                    e.target.value = '';
+                  }}
+                />
+                {guest.idProofImage ? (
+                  <div className="fo-scan">
+                    <img src={guest.idProofImage} alt="ID scan" />
+                    <button type="button" className="rv-btn rv-btn-small" onClick={() => setG({ idProofImage: '' })}>Remove Scan</button>
+                  </div>
+                ) : null}
+              </div>
+            </div>
+          </section>
+
+          <section className="fo-section">
+            <h3>{readOnly ? 'Allocated Rooms' : mode === 'advance' ? 'Room Allocation Deferred' : 'Select Rooms'}</h3>
+            {mode === 'advance' && !readOnly ? (
+              <p className="fo-hint">Allocate room during guest arrival.</p>
+            ) : shownRooms.length === 0 && readOnly ? (
+              <p className="fo-hint">No rooms allocated</p>
+            ) : (
+              <div className="fo-room-picks">
+                {shownRooms.map((r) => {
+                  const on = roomIds.includes(r.id);
+                  return (
+                    <button
+                      key={r.id}
+                      type="button"
+                      className={`fo-pick${on ? ' is-on' : ''}`}
+                      aria-pressed={on}
+                      title={readOnly ? 'Read-only — room allocation locked in view mode' : undefined}
+                      onClick={() => setRoomIds((ids) => (ids.includes(r.id) ? ids.filter((x) => x !== r.id) : [...ids, r.id]))}
+                    >
+                      <small>{typeName(r)}</small>
+                      <strong>{r.number}</strong>
+                    </button>
+                  );
+                })}
+              </div>
+            )}
+          </section>
+
+          <section className="fo-section">
+            <h3>Stay</h3>
+            <div className="fo-grid">
+              <label className="rv-field">
+                <span>Arrival Date</span>
+                <input type="date" required value={stay.arrivalDate} onChange={(e) => setS({ arrivalDate: e.target.value })} />
+              </label>
+              <label className="rv-field">
+                <span>Arrival Time</span>
+                <input type="time" required value={stay.arrivalTime} onChange={(e) => setS({ arrivalTime: e.target.value })} />
+              </label>
+              <label className="rv-field">
+                <span>Stay Days</span>
+                <input
+                  type="number"
+                  min={0}
+                  value={stayDays}
+                  onChange={(e) => {
+                    setStayDays(e.target.value);
+                    const n = Math.max(0, Math.trunc(Number(e.target.value) || 0));
+                    setS({ checkoutDate: addDays(stay.arrivalDate, n || 1) });
+                  }}
+                />
+                <small>{bill.nights} {bill.nights === 1 ? 'night' : 'nights'}</small>
+              </label>
+              <label className="rv-field">
+                <span>Expected Checkout Date</span>
+                <input type="date" required value={stay.checkoutDate} onChange={(e) => setS({ checkoutDate: e.target.value })} />
+              </label>
+              <label className="rv-field">
+                <span>Expected Checkout Time</span>
+                <input type="time" required value={stay.checkoutTime} onChange={(e) => setS({ checkoutTime: e.target.value })} />
+              </label>
+              <div className="rv-field">
+                <span>Duration</span>
+                <span>Ends: {stay.checkoutDate}</span>
+              </div>
+            </div>
+            <div className="fo-counters">
+              {counter('Males', 'males')}
+              {counter('Females', 'females')}
+              {counter('Children', 'children')}
+            </div>
+            <div className="fo-grid">
+              <label className="rv-field">
+                <span>Coming From</span>
+                <input value={stay.comingFrom} onChange={(e) => setS({ comingFrom: e.target.value })} />
+              </label>
+              <label className="rv-field">
+                <span>Going To</span>
+                <input value={stay.goingTo} onChange={(e) => setS({ goingTo: e.target.value })} />
+              </label>
+              <label className="rv-field">
+                <span>Purpose of Visit</span>
+                <input placeholder="Business, Personal, etc." value={stay.purpose} onChange={(e) => setS({ purpose: e.target.value })} />
+              </label>
+              <label className="rv-field">
+                <span>Reference By (Optional)</span>
+                <input placeholder="E.g. Online Agent, Friend, etc." value={stay.reference} onChange={(e) => setS({ reference: e.target.value })} />
+              </label>
+            </div>
+          </section>
+
+          {lists.addons.length ? (
+            <section className="fo-section">
+              <h3>Add-ons</h3>
+              <div className="fo-addons">
+                {lists.addons.map((a) => {
+                  const q = addons[a.id] ?? 0;
+                  const set = (n: number) =>
+                    setAddons((m) => {
+                      const next = { ...m };
+                      if (n <= 0) delete next[a.id];
+                      else next[a.id] = n;
+                      return next;
+                    });
+                  return (
+                    <div key={a.id} className="fo-addon">
+                      <small>{a.category}</small>
+                      <strong>{a.name}</strong>
+                      <span>₹ {a.price}</span>
+                      <div className="fo-counter">
+                        <button type="button" aria-label={`Less ${a.name}`} onClick={() => set(q - 1)}>-</button>
+                        <output>{q}</output>
+                        <button type="button" aria-label={`More ${a.name}`} onClick={() => set(q + 1)}>+</button>
+                      </div>
+                    </div>
+                  );
+                })}
+              </div>
+            </section>
+          ) : null}
+
+          <section className="fo-section fo-money">
+            <label className="rv-field">
+              <span>Total Amount</span>
+              <input readOnly value={bill.total} aria-label="Total Amount" />
+            </label>
+            <label className="rv-field">
+              <span>Advance Payment</span>
+              <input
+                type="number"
+                min={0}
+                value={stay.advance}
+                onChange={(e) => setS({ advance: e.target.value === '' ? '' : String(Math.max(0, Number(e.target.value) || 0)) })}
+              />
+            </label>
+            {advanceAmount > 0 ? (
+              <div className="rv-field">
+                <span>Settlement Method</span>
+                <div className="fo-mode" role="group" aria-label="Settlement Method">
+                  {MODES.map(([value, label]) => (
+                    <button key={value} type="button" className={stay.paymentMode === value ? 'is-on' : ''} onClick={() => setS({ paymentMode: value })}>
+                      {label}
+                    </button>
+                  ))}
+                </div>
+              </div>
+            ) : null}
+            {checkedOut ? (
+              <>
+                <label className="rv-field">
+                  <span>Discount</span>
+                  <span className="fo-inline">
+                    (-) ₹
+                    <input
+                      inputMode="decimal"
+                      value={stay.discount}
+                      onChange={(e) => {
+                        const v = e.target.value.replace(/[^\d.]/g, '').replace(/(\..*)\./g, '$1');
+                        setS({ discount: v });
+                      }}
+                    />
+                  </span>
+                </label>
+                {discountAmount > 0 ? (
+                  <label className="rv-field">
+                    <span>Reason for discount *</span>
+                    <input maxLength={120} placeholder="e.g. Repeat guest — manager approved" value={stay.discountReason} onChange={(e) => setS({ discountReason: e.target.value })} />
+                  </label>
+                ) : null}
+                <div className="rv-field">
+                  <span>Booking / Receipt ID</span>
+                  <strong>{booking?.id}</strong>
+                </div>
+              </>
+            ) : null}
+            <label className="rv-field fo-wide">
+              <span>Narration{mode === 'advance' ? ' (shown on advance receipt)' : ''}</span>
+              <textarea maxLength={300} value={stay.narration} onChange={(e) => setS({ narration: e.target.value })} />
+            </label>
+            {mode === 'advance' ? (
+              <div className="fo-held">
+                <span>Advance Held</span>
+                <strong>{advanceAmount}</strong>
+                <small>Final balance computed at checkout</small>
+              </div>
+            ) : (
+              <label className="rv-field">
+                <span>Balance Amount</span>
+                <input readOnly value={bill.balance} aria-label="Balance Amount" />
+              </label>
+            )}
+          </section>
+        </fieldset>
+      </form>
+
+      {preview ? (
+        <Modal
+          top
+          title="Live Registration Preview"
+          width={900}
+          onClose={() => {
+            setPreview(false);
+            if (readOnly || props.openPreview) setTimeout(() => props.onClose(null), 80);
+          }}
+          footer={
+            <>
+              <SendButtons
+                email={guest.email}
+                phone={guest.phone}
+                message={{
+                  reference: docData.reference,
+                  body: messageBody({
+                    hotelName: docData.hotelName, type: checkedOut ? 'invoice' : 'registration', reference: docData.reference,
+                    guestName: docData.customer.name, total: bill.balance,
+                  }),
+                }}
+              />
+              <button
+                type="button"
+                className="rv-btn rv-btn-primary"
+                onClick={() => void printStayDocument({ data: docData, company: lists.company, printConfig: lists.printConfig, format: docFormat })}
+              >
+                Execute Print
+              </button>
+            </>
+          }
+        >
+          <StayDocument data={docData} company={lists.company} printConfig={lists.printConfig} format={docFormat} />
+        </Modal>
+      ) : null}
+    </Modal>
+  );
+}
