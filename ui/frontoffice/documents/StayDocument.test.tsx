@@ -179,25 +179,44 @@ describe('printStayDocument', () => {
     g.IS_REACT_ACT_ENVIRONMENT = saved;
   });
 
-  test('mounts the document only while printing and removes it after afterprint', async () => {
+  test('the document stays for the host to lay out and goes at the next user input', async () => {
     let seenWhilePrinting = '';
     const print = vi.spyOn(window, 'print').mockImplementation(() => {
       seenWhilePrinting = document.getElementById(PRINT_ROOT_ID)?.textContent ?? '';
-      setTimeout(() => window.dispatchEvent(new Event('afterprint')), 0);
+      // The engine reports the end at once; the host prints later.
+      window.dispatchEvent(new Event('afterprint'));
     });
     await printStayDocument({ data: invoice(), company, format: 'a4' });
     expect(print).toHaveBeenCalledTimes(1);
     expect(seenWhilePrinting).toContain('Net Settlement');
+    expect(document.getElementById(PRINT_ROOT_ID)?.textContent).toContain('Net Settlement');
+    expect(document.body.classList.contains('rv-printing')).toBe(true);
+    expect(document.getElementById('rv-page-size')?.textContent).toContain('A4 portrait');
+    window.dispatchEvent(new Event('pointerdown'));
     expect(document.getElementById(PRINT_ROOT_ID)).toBeNull();
     expect(document.body.classList.contains('rv-printing')).toBe(false);
     expect(document.getElementById('rv-page-size')).toBeNull();
     print.mockRestore();
   });
 
-  test('an engine that never reports the end of printing is cleaned up by the timeout', async () => {
+  test('a second print replaces the first; an engine that never reports the end resolves by the timeout', async () => {
     const print = vi.spyOn(window, 'print').mockImplementation(() => {});
     await printStayDocument({ data: invoice(), format: 'half_a4' }, 10);
+    await printStayDocument({ data: invoice({ reference: 'SECOND' }), format: 'half_a4' }, 10);
+    expect(document.querySelectorAll(`#${PRINT_ROOT_ID}`)).toHaveLength(1);
+    expect(document.getElementById(PRINT_ROOT_ID)?.textContent).toContain('#SECOND');
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' }));
     expect(document.getElementById(PRINT_ROOT_ID)).toBeNull();
+    print.mockRestore();
+  });
+
+  test('a print that throws cleans up at once', async () => {
+    const print = vi.spyOn(window, 'print').mockImplementation(() => {
+      throw new Error('no printing here');
+    });
+    await printStayDocument({ data: invoice() });
+    expect(document.getElementById(PRINT_ROOT_ID)).toBeNull();
+    expect(document.body.classList.contains('rv-printing')).toBe(false);
     print.mockRestore();
   });
 });
