@@ -1,4 +1,6 @@
-// Placeholder until the front-office page lands; the shell lazy-loads this module.
+// Route "/": the Reception page. The shell lazy-loads this module.
+import { ReceptionView } from './reception/ReceptionView';
+
 export default function ReceptionPage() {
-  return <section className="page-placeholder">This page is being prepared.</section>;
+  return <ReceptionView />;
 }
