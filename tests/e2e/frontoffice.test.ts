@@ -1,0 +1,198 @@
+// The front desk in the real window program: a walk-in registered into two rooms with a cash
+// advance, the stay extended, an old booking deleted into the void register, and a reservation
+// with an online advance checked in on arrival.
+
+import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { cleanup, launch, makeFolders, type AppFolders, type RunningApp } from './harness';
+import { decryptEnvelope } from '../../ui/store/envelope';
+
+const OLD = '250101-SBI-0042';
+
+function seed(f: AppFolders) {
+  const data = join(f.root, 'data');
+  const backups = join(f.root, 'backups');
+  mkdirSync(data, { recursive: true });
+  mkdirSync(backups, { recursive: true });
+  mkdirSync(join(f.config, 'Roomvale'), { recursive: true });
+  writeFileSync(join(f.config, 'Roomvale', 'config.json'), JSON.stringify({ data_path: data, backup_path: backups }, null, 2));
+  const doc = {
+    dbVersion: 1,
+    companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' },
+    roomTypes: [{ id: 't1', name: 'Standard', price: 1000, features: [] }, { id: 't2', name: 'Deluxe', price: 2500, features: [] }],
+    floors: [{ id: '1', name: '1st Floor' }],
+    rooms: [
+      { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'available' },
+      { id: 'r2', number: '102', typeId: 't2', floor: '1st Floor', status: 'available' },
+      { id: 'r3', number: '103', typeId: 't1', floor: '1st Floor', status: 'available' },
+    ],
+    customers: [{ id: 'c-old', name: 'Old Guest', phone: '9000000042', email: '' }],
+    bookings: [
+      {
+        id: OLD, customerId: 'c-old', roomIds: ['r3'], checkInDate: '2025-01-01T06:30:00.000Z', checkInTime: '12:00',
+        checkOutDate: '2025-01-02T05:30:00.000Z', checkOutTime: '11:00', status: 'checked-out',
+        members: { males: 1, females: 0, children: 0 }, advancePayment: 500, advancePaymentMode: 'Cash', advanceReceiptNo: OLD,
+        addons: [], services: [], bookingDate: '2025-01-01T06:30:00.000Z', discount: 0, paymentMode: 'Cash', totalBill: 500,
+      },
+    ],
+    bookingCounter: 0,
+    transactions: [
+      {
+        id: 'old-adv', date: '2025-01-01T06:30:00.000Z', voucherType: 'Receipt', type: 'Income', ledgerId: 'l3', category: 'Advance',
+        amount: 500, description: `Advance from Old Guest — ${OLD}`, paymentMode: 'Cash', isDebit: false, receiptNo: OLD,
+        metadata: { type: 'advance_received', bookingId: OLD },
+      },
+    ],
+  };
+  writeFileSync(join(data, 'db.json'), JSON.stringify(doc));
+  return join(data, 'db.json');
+}
+
+async function readDoc(dbPath: string) {
+  const text = readFileSync(dbPath, 'utf8');
+  return JSON.parse(text.startsWith('ENC:') ? await decryptEnvelope(text) : text);
+}
+
+async function waitFor<T>(probe: () => T | Promise<T>, what: string, timeoutMs = 20000): Promise<T> {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await probe();
+    if (v) return v;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 150));
+  }
+}
+
+let app: RunningApp;
+let dbPath: string;
+
+beforeAll(async () => {
+  const f = makeFolders('rv-e2e-frontoffice-');
+  dbPath = seed(f);
+  app = await launch(f);
+  const { page } = app;
+  await page.getByPlaceholder('admin').fill('admin');
+  await page.getByPlaceholder('••••••••').fill('tulip');
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.getByText('Room Operations').waitFor();
+});
+
+afterAll(async () => {
+  if (app) {
+    if (app.process.exitCode === null) await app.stop();
+    cleanup(app.folders);
+  }
+});
+
+const tile = (n: string) => app.page.getByTestId(`room-${n}`);
+const dialog = () => app.page.locator('.fo-reg');
+
+async function closeReceipt() {
+  await app.page.getByRole('heading', { name: 'Advance Receipt' }).waitFor();
+  await app.page.getByRole('button', { name: 'Close' }).click();
+}
+
+async function passkey() {
+  await app.page.getByText('Security Clearance').waitFor();
+  await app.page.getByPlaceholder('••••').fill('8375');
+  await app.page.getByRole('button', { name: 'Confirm Delete' }).click();
+}
+
+describe('front desk', () => {
+  let walkIn = '';
+
+  test('a walk-in into two rooms with a cash advance', async () => {
+    const { page } = app;
+    await tile('101').click();
+    await dialog().waitFor();
+    await dialog().locator('.fo-pick', { hasText: '102' }).click();
+    await page.getByPlaceholder('Enter guest name').fill('Asha Menon');
+    await page.getByPlaceholder('10-digit phone').fill('98765 43210');
+    await page.getByLabel('Advance Payment').fill('1500');
+    await page.getByRole('button', { name: 'Complete Registration' }).click();
+    await closeReceipt();
+
+    await waitFor(async () => (await tile('102').getAttribute('data-status')) === 'occupied', 'room 102 occupied');
+    expect(await tile('101').getAttribute('data-status')).toBe('occupied');
+    const doc = await waitFor(async () => {
+      const d = await readDoc(dbPath);
+      return d.transactions.length === 2 ? d : null;
+    }, 'the advance posting');
+    const b = doc.bookings.find((x: { status: string }) => x.status === 'checked-in');
+    walkIn = b.id;
+    expect(b.id).toMatch(/^\d{6}-SBI-0001$/);
+    expect(b.roomIds).toEqual(['r1', 'r2']);
+    expect(doc.customers.find((c: { id: string }) => c.id === b.customerId)).toMatchObject({ name: 'Asha Menon', phone: '9876543210' });
+    expect(doc.transactions[0]).toMatchObject({
+      voucherType: 'Receipt', ledgerId: 'l3', amount: 1500, paymentMode: 'Cash', isDebit: false, receiptNo: b.id,
+      metadata: { type: 'advance_received', bookingId: b.id },
+    });
+  });
+
+  test('extending the stay moves the expected check-out', async () => {
+    const { page } = app;
+    await tile('101').click();
+    await dialog().waitFor();
+    const before = await page.getByLabel('Expected Checkout Date').inputValue();
+    const d = new Date(`${before}T12:00:00`);
+    d.setDate(d.getDate() + 3);
+    const later = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+    await page.getByLabel('Expected Checkout Date').fill(later);
+    const mtime = statSync(dbPath).mtimeMs;
+    await page.getByRole('button', { name: 'Update', exact: true }).click();
+    await closeReceipt();
+    await waitFor(() => statSync(dbPath).mtimeMs > mtime, 'the edit');
+    const doc = await readDoc(dbPath);
+    const b = doc.bookings.find((x: { id: string }) => x.id === walkIn);
+    const out = new Date(b.checkOutDate);
+    expect(`${out.getFullYear()}-${String(out.getMonth() + 1).padStart(2, '0')}-${String(out.getDate()).padStart(2, '0')}`).toBe(later);
+    expect(b.status).toBe('checked-in');
+    expect(doc.transactions.filter((t: { metadata?: { bookingId?: string } }) => t.metadata?.bookingId === walkIn)).toHaveLength(1);
+  });
+
+  test('deleting an old booking leaves its number as an open gap', async () => {
+    const { page } = app;
+    await page.getByRole('button', { name: 'History' }).click();
+    await page.getByRole('row', { name: new RegExp(OLD) }).getByRole('button', { name: 'Delete' }).click();
+    await passkey();
+    await page.getByText('No past booking history found').waitFor();
+    const doc = await readDoc(dbPath);
+    expect(doc.bookings.some((b: { id: string }) => b.id === OLD)).toBe(false);
+    expect(doc.transactions.some((t: { id: string }) => t.id === 'old-adv')).toBe(false);
+    expect(doc.voidedBookings[0]).toMatchObject({ bookingId: OLD, deletedTransactionCount: 1, originalCustomer: { id: 'c-old' } });
+    expect(doc.voidedBookings[0].resolved).toBeUndefined();
+    await page.getByRole('button', { name: 'Operations' }).click();
+  });
+
+  test('a reservation with an online advance is checked in on arrival', async () => {
+    const { page } = app;
+    await page.goto('rv://app/?checkin=true');
+    await dialog().waitFor();
+    await dialog().getByRole('button', { name: 'Advance', exact: true }).click();
+    await page.getByText('Room Allocation Deferred').waitFor();
+    await page.getByPlaceholder('Enter guest name').fill('Ravi Kumar');
+    await page.getByPlaceholder('10-digit phone').fill('9123456789');
+    await page.getByLabel('Advance Payment').fill('800');
+    await page.getByRole('button', { name: 'ONLINE' }).click();
+    await page.getByRole('button', { name: 'Complete Registration' }).click();
+    await closeReceipt();
+    await waitFor(async () => (await page.getByTestId('arrivals-count').textContent()) === '1', 'one arrival');
+
+    await page.getByRole('button', { name: /Arrivals/ }).click();
+    await page.getByRole('button', { name: 'Edit', exact: true }).click();
+    await passkey();
+    await dialog().waitFor();
+    await dialog().locator('.fo-pick', { hasText: '103' }).click();
+    await page.getByRole('button', { name: 'Update', exact: true }).click();
+    await closeReceipt();
+
+    await waitFor(async () => (await tile('103').getAttribute('data-status')) === 'occupied', 'room 103 occupied');
+    const doc = await readDoc(dbPath);
+    const b = doc.bookings.find((x: { customerId: string; id: string }) => x.id !== walkIn && x.status !== 'checked-out' && doc.customers.find((c: { id: string; name: string }) => c.id === x.customerId)?.name === 'Ravi Kumar');
+    expect(b).toMatchObject({ status: 'checked-in', roomIds: ['r3'], advancePayment: 800, advancePaymentMode: 'Online' });
+    expect(b.id).toMatch(/-SBI-0002$/);
+    const adv = doc.transactions.filter((t: { metadata?: { bookingId?: string } }) => t.metadata?.bookingId === b.id);
+    expect(adv).toHaveLength(1);
+    expect(adv[0]).toMatchObject({ amount: 800, paymentMode: 'Online', ledgerId: 'l3', metadata: { type: 'advance_received' } });
+  });
+});
