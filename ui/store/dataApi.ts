@@ -19,12 +19,12 @@ import {
   recoveryNotice,
   versionTooNewMessage,
 } from './errors';
-import { decryptEnvelope, encryptEnvelope, isEnvelope } from './envelope';
+import { decryptEnvelope, encryptEnvelopeBytes, isEnvelope } from './envelope';
 import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
 import { applyTransactionSteps, completeDocument, isTooNewVersion, overlayOnDefault } from './migrate';
-import { serializeDocument } from './serialize';
+import { forgetSerialized, serializeDocumentBytes } from './serialize';
 import type {
   Addon,
   AuditEntry,
@@ -347,7 +347,7 @@ export class DataApi {
    * A backup failure is only logged unless `requireBackup`; a write failure is the failure.
    */
   async persistDocument(doc: DatabaseDocument, force = false, requireBackup = false): Promise<void> {
-    const sealed = await encryptEnvelope(serializeDocument(doc));
+    const sealed = await encryptEnvelopeBytes(serializeDocumentBytes(doc));
     try {
       await this.call('create_backup', { data: sealed, force, throttleSeconds: throttleSecondsFor(doc) });
     } catch (e) {
@@ -369,6 +369,7 @@ export class DataApi {
   }
 
   private replace<K extends DocumentMember>(key: K, value: DatabaseDocument[K]): Promise<void> {
+    forgetSerialized(value);
     return this.mutate((current) => ({ next: { ...current, [key]: value }, result: undefined }));
   }
 
@@ -435,8 +436,10 @@ export class DataApi {
   getBookingCounter = async (): Promise<number> => (await this.read('bookingCounter')) || 0;
 
   /** Replaces every member named in `patch` in one step and one write. */
-  batchUpdate = (patch: DocumentPatch): Promise<void> =>
-    this.mutate((current) => ({ next: { ...current, ...patch } as DatabaseDocument, result: undefined }));
+  batchUpdate = (patch: DocumentPatch): Promise<void> => {
+    for (const value of Object.values(patch)) forgetSerialized(value);
+    return this.mutate((current) => ({ next: { ...current, ...patch } as DatabaseDocument, result: undefined }));
+  };
 
   // ------------------------------------------------------------ counters
 

@@ -51,18 +51,24 @@ const defaultMaterial = (): EnvelopeKeyMaterial => ({
 });
 
 /** Seals `text`; always the "ENC:" form, with a fresh IV every time. */
-export async function encryptEnvelope(text: string, material: EnvelopeKeyMaterial = defaultMaterial()): Promise<string> {
+export function encryptEnvelope(text: string, material: EnvelopeKeyMaterial = defaultMaterial()): Promise<string> {
+  return encryptEnvelopeBytes(utf8Encoder.encode(text), material);
+}
+
+/** Seals text already encoded as UTF-8. */
+export async function encryptEnvelopeBytes(
+  plain: Uint8Array<ArrayBuffer>,
+  material: EnvelopeKeyMaterial = defaultMaterial(),
+): Promise<string> {
   const key = await envelopeKey(material);
   const iv = new Uint8Array(IV_BYTES);
   globalThis.crypto.getRandomValues(iv);
-  const plain = utf8Encoder.encode(text);
   const sealed = new Uint8Array(
     await globalThis.crypto.subtle.encrypt({ name: 'AES-GCM', iv, tagLength: 128 }, key, plain),
   );
-  const all = new Uint8Array(IV_BYTES + sealed.length);
-  all.set(iv, 0);
-  all.set(sealed, IV_BYTES);
-  return ENVELOPE_PREFIX + encodeBase64(all);
+  // The IV is a whole number of Base64 groups (12 bytes), so the two halves can be encoded
+  // apart instead of copying tens of megabytes into one buffer first.
+  return ENVELOPE_PREFIX + encodeBase64(iv) + encodeBase64(sealed);
 }
 
 export function isEnvelope(text: string): boolean {

@@ -1,6 +1,6 @@
 import { createDefaultDocument, DOCUMENT_KEY_ORDER } from './defaults';
 import { overlayOnDefault } from './migrate';
-import { serializeDocument } from './serialize';
+import { forgetSerialized, orderTopLevel, serializeDocument } from './serialize';
 import type { DatabaseDocument } from './types';
 
 const topKeys = (text: string) => Object.keys(JSON.parse(text));
@@ -43,5 +43,48 @@ describe('serializeDocument', () => {
     const before = Object.keys(doc);
     serializeDocument(doc);
     expect(Object.keys(doc)).toEqual(before);
+  });
+});
+
+describe('member-by-member serialisation', () => {
+  const rich = () =>
+    overlayOnDefault({
+      dbVersion: 1,
+      rooms: [{ id: 'r1', nested: { deep: [1, { x: 'Tab — A/R ₹ 🏨' }], empty: [], none: {} }, gone: undefined }],
+      companyDetails: { name: 'Hôtel "Sea" \\ View', phone: '', address: 'a\nb', gstn: '' },
+      closingStock: -0.5,
+      extra: [null, true, 'x'],
+    });
+
+  test('gives exactly the text of one JSON.stringify over the ordered document', () => {
+    const doc = rich();
+    expect(serializeDocument(doc)).toBe(JSON.stringify(orderTopLevel(doc), null, 2));
+  });
+
+  test('a member replaced by a new value is written anew; an unchanged one is reused', () => {
+    const doc = rich();
+    serializeDocument(doc);
+    const next = { ...doc, rooms: [{ id: 'r2' }] } as DatabaseDocument;
+    const text = serializeDocument(next);
+    expect(text).toBe(JSON.stringify(orderTopLevel(next), null, 2));
+    expect(text).not.toContain('"r1"');
+  });
+
+  test('a list changed in place is written again once it is forgotten, as every save does', () => {
+    const doc = rich();
+    serializeDocument(doc);
+    (doc.rooms as unknown as { id: string }[])[0].id = 'changed';
+    forgetSerialized(doc.rooms);
+    expect(serializeDocument(doc)).toContain('"id": "changed"');
+  });
+
+  test('an integer-like unknown key still follows the known ones (a plain object would put it first)', () => {
+    const keys = topKeys(serializeDocument(overlayOnDefault({ '10': 'x', later: 1 })));
+    expect(keys.indexOf('backupSettings')).toBeLessThan(keys.indexOf('later'));
+    expect(serializeDocument(overlayOnDefault({ '10': 'x' }))).toMatch(/"backupSettings": null,\n  "10": "x"\n}$/);
+  });
+
+  test('a document with no members is {}', () => {
+    expect(serializeDocument({} as DatabaseDocument)).toBe('{}');
   });
 });

@@ -1,28 +1,92 @@
 // The stored text of the document: two-space indented JSON, top-level keys in their fixed
 // order followed by any unknown keys in the order they were read. Inside records, keys keep
 // the order in which their writer created them, which JSON.stringify already honours.
+//
+// Every save writes the whole document, which can be tens of megabytes, while a typical change
+// replaces one member. So the text is produced member by member and the UTF-8 bytes of each
+// member are remembered against the member's value: members that a change did not replace are
+// the very same objects as in the last save (documents are never changed in place) and are not
+// serialised again. The result is byte for byte what one JSON.stringify of the whole would give.
 
 import { DOCUMENT_KEY_ORDER, KNOWN_KEYS } from './defaults';
 import type { DatabaseDocument } from './types';
 
 const hasOwn = (o: object, k: string) => Object.prototype.hasOwnProperty.call(o, k);
+const utf8 = new TextEncoder();
 
-/**
- * Only the top level needs reordering, so this builds one shallow object (a few dozen keys)
- * and lets a single JSON.stringify pass do the rest: no replacer, no second walk of the tree.
- */
+const memberCache = new WeakMap<object, Uint8Array>();
+
+/** The keys in the order they are written. */
+export function writtenKeys(doc: DatabaseDocument): string[] {
+  const keys: string[] = [];
+  for (const key of DOCUMENT_KEY_ORDER) if (hasOwn(doc, key)) keys.push(key);
+  for (const key of Object.keys(doc)) if (!KNOWN_KEYS.has(key)) keys.push(key);
+  return keys;
+}
+
+/** The document as one shallow object with its keys in written order. */
 export function orderTopLevel(doc: DatabaseDocument): Record<string, unknown> {
   const out: Record<string, unknown> = {};
-  for (const key of DOCUMENT_KEY_ORDER) {
-    if (hasOwn(doc, key)) out[key] = doc[key];
-  }
-  for (const key of Object.keys(doc)) {
-    if (!KNOWN_KEYS.has(key)) out[key] = doc[key];
-  }
+  for (const key of writtenKeys(doc)) out[key] = doc[key];
   return out;
 }
 
-/** Absent (undefined) values are dropped by the serialiser; null is written as null. */
+/**
+ * Drops what is remembered about `value`, so that the next save serialises it afresh. The
+ * store calls this for every value handed to a save: a caller that changed a list in place and
+ * saves it again still gets its change written.
+ */
+export function forgetSerialized(value: unknown): void {
+  if (typeof value === 'object' && value !== null) memberCache.delete(value);
+}
+
+// JSON.stringify({ k: value }, null, 2) is '{\n  "k": ' + value-at-depth-1 + '\n}'.
+const WRAP_HEAD = '{\n  "k": '.length;
+
+/** UTF-8 of the member's value as it appears at depth 1, or null when it is not written. */
+function memberBytes(value: unknown): Uint8Array | null {
+  const cacheable = typeof value === 'object' && value !== null;
+  if (cacheable) {
+    const hit = memberCache.get(value);
+    if (hit) return hit;
+  }
+  const wrapped = JSON.stringify({ k: value }, null, 2);
+  if (wrapped === '{}') return null; // undefined, a function: absent values are dropped
+  const bytes = utf8.encode(wrapped.slice(WRAP_HEAD, -2));
+  if (cacheable) memberCache.set(value, bytes);
+  return bytes;
+}
+
+/** The UTF-8 bytes of the stored text. */
+export function serializeDocumentBytes(doc: DatabaseDocument): Uint8Array<ArrayBuffer> {
+  const heads: Uint8Array[] = [];
+  const bodies: Uint8Array[] = [];
+  let total = 0;
+  for (const key of writtenKeys(doc)) {
+    const body = memberBytes(doc[key]);
+    if (!body) continue;
+    const head = utf8.encode(`${heads.length ? ',\n' : '{\n'}  ${JSON.stringify(key)}: `);
+    heads.push(head);
+    bodies.push(body);
+    total += head.length + body.length;
+  }
+  if (heads.length === 0) return utf8.encode('{}');
+  const tail = utf8.encode('\n}');
+  const out = new Uint8Array(total + tail.length);
+  let at = 0;
+  for (let i = 0; i < heads.length; i++) {
+    out.set(heads[i], at);
+    at += heads[i].length;
+    out.set(bodies[i], at);
+    at += bodies[i].length;
+  }
+  out.set(tail, at);
+  return out;
+}
+
+const utf8Decoder = new TextDecoder();
+
+/** The stored text. Absent (undefined) values are dropped; null is written as null. */
 export function serializeDocument(doc: DatabaseDocument): string {
-  return JSON.stringify(orderTopLevel(doc), null, 2);
+  return utf8Decoder.decode(serializeDocumentBytes(doc));
 }

@@ -1,0 +1,16 @@
+import { defineConfig } from 'vitest/config';
+
+// Benchmarks report numbers; they are not part of the test run (vitest.config.ts covers ui/).
+export default defineConfig({
+  test: {
+    globals: true,
+    include: ['bench/**/*.bench-run.ts'],
+    environment: 'node',
+    testTimeout: 30 * 60 * 1000,
+    hookTimeout: 5 * 60 * 1000,
+    // One worker: the machine is shared and timings must not compete with each other.
+    pool: 'forks',
+    maxWorkers: 1,
+    fileParallelism: false,
+  },
+});
