@@ -35,9 +35,11 @@ int main() {
     rv::Dispatcher dispatcher;
     std::string line;  // reused: a request can be tens of megabytes
     while (std::getline(std::cin, line)) {
-        nlohmann::json request = nlohmann::json::parse(line, nullptr, false);
-        if (request.is_discarded()) {
-            sendError("invalid request: not a JSON value");
+        nlohmann::json request;
+        try {
+            request = nlohmann::json::parse(line);
+        } catch (const nlohmann::json::exception& e) {
+            sendError(std::string("invalid request: ") + e.what());
             continue;
         }
         if (!request.is_object()) {

@@ -129,11 +129,15 @@ TEST_F(DispatcherTest, AddedCommandsRunAndTheirExceptionsBecomeFailures) {
         return Reply::success(args.value("options", nlohmann::json::object()).value("title", ""));
     });
     dispatcher.add("explodes", [](const nlohmann::json&) -> Reply { throw std::runtime_error("boom"); });
+    dispatcher.add("plain_json", [](const nlohmann::json&) {
+        return Reply::success(nlohmann::json{{"path", "/x"}, {"cancelled", false}});  // converts implicitly
+    });
     dispatcher.add("throws_int", [](const nlohmann::json&) -> Reply { throw 42; });
     dispatcher.add("type_error", [](const nlohmann::json& args) { return Reply::success(args.at("n").get<int>()); });
 
     EXPECT_EQ(call("plugin:dialog|open", R"({"options":{"title":"Select data folder"}})").value, "Select data folder");
     EXPECT_EQ(dispatcher.call("explodes", nullptr).error, "Command explodes failed: boom");
+    EXPECT_EQ(dispatcher.call("plain_json", nullptr).value.dump(), R"({"cancelled":false,"path":"/x"})");
     EXPECT_EQ(dispatcher.call("throws_int", nullptr).error, "Command throws_int failed: unknown error");
     EXPECT_FALSE(call("type_error", R"({"n":"x"})").ok);
 }
