@@ -188,7 +188,7 @@ describe('front desk', () => {
 
     await waitFor(async () => (await tile('103').getAttribute('data-status')) === 'occupied', 'room 103 occupied');
     const doc = await readDoc(dbPath);
-    const b = doc.bookings.find((x: { customerId: string; id: string }) => x.id !== walkIn && x.status !== 'checked-out' && doc.customers.find((c: { id: string; name: string }) => c.id === x.customerId)?.name === 'Ravi Kumar');
+    const b = doc.bookings.find((x: { customerId: string; id: string; status: string }) => x.id !== walkIn && x.status !== 'checked-out' && doc.customers.find((c: { id: string; name: string }) => c.id === x.customerId)?.name === 'Ravi Kumar');
     expect(b).toMatchObject({ status: 'checked-in', roomIds: ['r3'], advancePayment: 800, advancePaymentMode: 'Online' });
     expect(b.id).toMatch(/-SBI-0002$/);
     const adv = doc.transactions.filter((t: { metadata?: { bookingId?: string } }) => t.metadata?.bookingId === b.id);
