@@ -1,0 +1,96 @@
+// @vitest-environment jsdom
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { RegistrationDialog, type DeskLists } from './RegistrationDialog';
+import type { DeskApi } from './deskActions';
+
+const lists: DeskLists = {
+  rooms: [
+    { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'available' },
+    { id: 'r2', number: '102', typeId: 't2', floor: '1st Floor', status: 'available' },
+    { id: 'r3', number: '103', typeId: 't1', floor: '1st Floor', status: 'occupied' },
+  ],
+  roomTypes: [{ id: 't1', name: 'Standard', price: 1000, features: [] }, { id: 't2', name: 'Deluxe', price: 2500, features: [] }],
+  addons: [{ id: 'a1', name: 'Breakfast', category: 'Food', price: 150 }],
+  services: [],
+  customers: [{ id: 'g1', name: 'Asha Rao', phone: '9876543210', email: 'asha@example.in' }],
+  bookings: [],
+  printConfig: null,
+  company: { name: 'The Grand Hotel', phone: '', address: '', gstn: '' },
+};
+
+function open(props: Partial<Parameters<typeof RegistrationDialog>[0]> = {}) {
+  return render(
+    <RegistrationDialog
+      api={{} as DeskApi}
+      lists={lists}
+      booking={null}
+      counter={41}
+      initialRoomId="r1"
+      onClose={() => undefined}
+      onAdvanceReceipt={() => undefined}
+      onGoToCheckout={() => undefined}
+      {...props}
+    />,
+  );
+}
+
+const total = () => (screen.getByLabelText('Total Amount') as HTMLInputElement).value;
+
+describe('registration dialog', () => {
+  test('offers available and chosen rooms only; the running bill follows the choice', () => {
+    open();
+    expect(screen.getByTestId('receipt-no').textContent).toMatch(/^\d{6}-TGH-0042$/);
+    const picks = document.querySelectorAll('.fo-pick');
+    expect([...picks].map((p) => p.querySelector('strong')!.textContent)).toEqual(['101', '102']);
+    // Arrival at 12:00 and check-out at 11:00 the next day: one started day.
+    fireEvent.change(screen.getByLabelText('Arrival Time'), { target: { value: '12:00' } });
+    expect(total()).toBe('1000');
+    fireEvent.click(screen.getByText('102'));
+    fireEvent.click(screen.getByLabelText('More Breakfast'));
+    fireEvent.click(screen.getByLabelText('More Breakfast'));
+    expect(total()).toBe('3800');
+    fireEvent.change(screen.getByLabelText('Advance Payment'), { target: { value: '800' } });
+    expect((screen.getByLabelText('Balance Amount') as HTMLInputElement).value).toBe('3000');
+  });
+
+  test('Advance mode clears the rooms and holds the advance', () => {
+    open();
+    fireEvent.click(screen.getByRole('button', { name: 'Advance' }));
+    expect(screen.getByText('Room Allocation Deferred')).toBeTruthy();
+    expect(screen.getByText('Allocate room during guest arrival.')).toBeTruthy();
+    expect(total()).toBe('0');
+    expect(screen.getByText('Final balance computed at checkout')).toBeTruthy();
+  });
+
+  test('Stay Days moves the check-out date from the arrival date', () => {
+    open();
+    fireEvent.change(screen.getByLabelText('Arrival Date'), { target: { value: '2025-06-05' } });
+    fireEvent.change(screen.getByLabelText(/^Stay Days/), { target: { value: '3' } });
+    expect((screen.getByLabelText('Expected Checkout Date') as HTMLInputElement).value).toBe('2025-06-08');
+    fireEvent.change(screen.getByLabelText(/^Stay Days/), { target: { value: '0' } });
+    expect((screen.getByLabelText('Expected Checkout Date') as HTMLInputElement).value).toBe('2025-06-06');
+  });
+
+  test('typing a phone offers past guests; picking one fills the form', async () => {
+    vi.useFakeTimers();
+    try {
+      open();
+      fireEvent.change(screen.getByPlaceholderText('10-digit phone'), { target: { value: '98765' } });
+      await act(async () => vi.advanceTimersByTime(130));
+      fireEvent.click(screen.getByText('Select Past Guest'));
+      expect((screen.getByPlaceholderText('Enter guest name') as HTMLInputElement).value).toBe('Asha Rao');
+      expect((screen.getByPlaceholderText('10-digit phone') as HTMLInputElement).value).toBe('9876543210');
+      expect((screen.getByLabelText('ID Proof Type') as HTMLSelectElement).value).toBe('Aadhaar');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  test('identity numbers are shaped by their kind as they are typed', () => {
+    open();
+    fireEvent.change(screen.getByLabelText('ID Proof Type'), { target: { value: 'PAN Card' } });
+    const no = screen.getByPlaceholderText('ABCDE1234F') as HTMLInputElement;
+    fireEvent.change(no, { target: { value: 'abcde-1234f77' } });
+    expect(no.value).toBe('ABCDE1234F');
+  });
+});
