@@ -21,7 +21,7 @@ bool inBackupSet(std::string_view name) { return name.size() >= kPrefix.size() &
 struct Entry {
     std::string name;  // as text
     fs::path path;     // as the system spells it, so that odd names can still be deleted
-    unsigned __int128 key;
+    BackupKey key;
 };
 
 // The backup set of a folder, in listing order.
@@ -43,25 +43,22 @@ std::string decimal(std::uint64_t n) { return std::to_string(n); }
 
 }  // namespace
 
-unsigned __int128 backup_key(std::string_view name) {
-    if (name.size() <= kPrefix.size() + kSuffix.size()) return 0;
-    if (name.substr(0, kPrefix.size()) != kPrefix || name.substr(name.size() - kSuffix.size()) != kSuffix) return 0;
+BackupKey backup_key(std::string_view name) {
+    static constexpr std::string_view kLimit = "340282366920938463463374607431768211455";  // 2^128 - 1
+    if (name.size() <= kPrefix.size() + kSuffix.size()) return {};
+    if (name.substr(0, kPrefix.size()) != kPrefix || name.substr(name.size() - kSuffix.size()) != kSuffix) return {};
     std::string_view digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return 0;
-    const unsigned __int128 max = ~static_cast<unsigned __int128>(0);
-    unsigned __int128 value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return 0;
-        const unsigned d = static_cast<unsigned>(c - '0');
-        if (value > (max - d) / 10) return 0;  // would reach 2^128
-        value = value * 10 + d;
-    }
-    return value;
+    if (digits.empty()) return {};
+    for (char c : digits)
+        if (c < '0' || c > '9') return {};
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() > kLimit.size() || (digits.size() == kLimit.size() && digits > kLimit)) return {};
+    return BackupKey{std::string(digits)};
 }
 
 std::vector<std::size_t> backupsToPrune(const std::vector<std::string>& listing, std::size_t keep) {
-    std::vector<std::pair<unsigned __int128, std::size_t>> set;
+    std::vector<std::pair<BackupKey, std::size_t>> set;
     for (std::size_t i = 0; i < listing.size(); ++i)
         if (inBackupSet(listing[i])) set.emplace_back(backup_key(listing[i]), i);
     std::stable_sort(set.begin(), set.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -107,7 +104,8 @@ Result<std::optional<std::string>> create_backup(const Environment& env, BackupT
             return R::failure(std::string("Lock poisoned: ") + e.what());
         }
         const std::uint64_t seconds = std::max<std::uint64_t>(throttleSeconds.value_or(kDefaultThrottleSeconds), 1);
-        const unsigned __int128 window = static_cast<unsigned __int128>(seconds) * 1000000000u;
+        constexpr std::uint64_t kNanosPerSecond = 1000000000u;
+        const std::uint64_t window = seconds > UINT64_MAX / kNanosPerSecond ? UINT64_MAX : seconds * kNanosPerSecond;
         const std::uint64_t elapsed = now > throttle.last_backup_time ? now - throttle.last_backup_time : 0;
         if (throttle.last_backup_time != 0 && elapsed < window) return R::success(std::nullopt);
         throttle.last_backup_time = now;

@@ -5,6 +5,7 @@
 #include "json.h"
 #include "result.h"
 
+#include <compare>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -24,8 +25,19 @@ struct BackupThrottle {
     std::uint64_t last_backup_time = 0;
 };
 
-// The number in "db_backup_<N>.json" (digits, one optional leading '+', below 2^128); 0 for any other name.
-unsigned __int128 backup_key(std::string_view name);
+// The number N of "db_backup_<N>.json", kept as its decimal digits without leading zeros ("" is 0) so
+// that the full range below 2^128 compares exactly on every compiler (MSVC has no 128-bit integer).
+struct BackupKey {
+    std::string digits;
+    std::strong_ordering operator<=>(const BackupKey& other) const {
+        if (digits.size() != other.digits.size()) return digits.size() <=> other.digits.size();
+        return digits.compare(other.digits) <=> 0;
+    }
+    bool operator==(const BackupKey&) const = default;
+};
+
+// N when the name is "db_backup_" + digits (one optional leading '+') + ".json" and N < 2^128; 0 otherwise.
+BackupKey backup_key(std::string_view name);
 
 // Positions in a listing of the entries to delete so that at most `keep` of the backup set remain:
 // the smallest keys first, listing order among equal keys. Names outside the backup set are never chosen.

@@ -8,30 +8,39 @@
 namespace rv::test {
 namespace {
 
-unsigned __int128 pow2_128_minus_1() { return ~static_cast<unsigned __int128>(0); }
-
 TEST(BackupKeyTest, ReadsTheNumberOrZero) {
     const struct {
         const char* name;
-        unsigned __int128 key;
+        const char* key;  // decimal digits, "" for 0
     } cases[] = {
-        {"db_backup_1700000000123456789.json", 1700000000123456789ULL},
-        {"db_backup_+42.json", 42},
-        {"db_backup_007.json", 7},
-        {"db_backup_340282366920938463463374607431768211455.json", pow2_128_minus_1()},
-        {"db_backup_340282366920938463463374607431768211456.json", 0},  // 2^128
-        {"db_backup_.json", 0},
-        {"db_backup_+.json", 0},
-        {"db_backup_++1.json", 0},
-        {"db_backup_-1.json", 0},
-        {"db_backup_12a.json", 0},
-        {"db_backup_ 12.json", 0},
-        {"db_backup_12.json.bak", 0},
-        {"db_backup_notes.txt", 0},
-        {"db_backup_", 0},
-        {"backup_12.json", 0},
+        {"db_backup_1700000000123456789.json", "1700000000123456789"},
+        {"db_backup_+42.json", "42"},
+        {"db_backup_007.json", "7"},
+        {"db_backup_000.json", ""},
+        {"db_backup_340282366920938463463374607431768211455.json", "340282366920938463463374607431768211455"},
+        {"db_backup_0340282366920938463463374607431768211455.json", "340282366920938463463374607431768211455"},
+        {"db_backup_340282366920938463463374607431768211456.json", ""},  // 2^128
+        {"db_backup_1000000000000000000000000000000000000000.json", ""},
+        {"db_backup_.json", ""},
+        {"db_backup_+.json", ""},
+        {"db_backup_++1.json", ""},
+        {"db_backup_-1.json", ""},
+        {"db_backup_12a.json", ""},
+        {"db_backup_ 12.json", ""},
+        {"db_backup_12.json.bak", ""},
+        {"db_backup_notes.txt", ""},
+        {"db_backup_", ""},
+        {"backup_12.json", ""},
     };
-    for (const auto& c : cases) EXPECT_TRUE(backup_key(c.name) == c.key) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(backup_key(c.name).digits, c.key) << c.name;
+}
+
+TEST(BackupKeyTest, OrdersByValueNotByText) {
+    EXPECT_LT(backup_key("db_backup_9.json"), backup_key("db_backup_10.json"));
+    EXPECT_LT(backup_key("db_backup_notes.txt"), backup_key("db_backup_0001.json"));
+    EXPECT_EQ(backup_key("db_backup_+0010.json"), backup_key("db_backup_10.json"));
+    EXPECT_LT(backup_key("db_backup_1700000000000000000.json"),
+              backup_key("db_backup_340282366920938463463374607431768211455.json"));
 }
 
 TEST(BackupPruneTest, DropsSmallestKeysFirstKeepingListingOrderAmongEquals) {
