@@ -9,7 +9,6 @@ import { CompanyForm } from './CompanyForm';
 import { useCurrentUser } from './hooks';
 import { Layout } from './Layout';
 import { RecoveryNotice } from './RecoveryNotice';
-import { setRestartHandler } from './restart';
 import { AppRoutes } from './routes';
 import { ShellContext } from './ShellContext';
 import { SignInScreen } from './SignInScreen';
@@ -104,20 +103,11 @@ function Shell() {
   );
 }
 
-/** The root: a restart remounts the shell; notifications and the question live above it. */
+/** The root; notifications and the question live above the shell. */
 export function App() {
-  const [generation, setGeneration] = useState(0);
-  useEffect(() => {
-    setRestartHandler(() => {
-      // As at program start: the first page, a fresh shell, a fresh load.
-      window.history.replaceState(null, '', '/');
-      setGeneration((g) => g + 1);
-    });
-    return () => setRestartHandler(null);
-  }, []);
   return (
     <>
-      <Shell key={generation} />
+      <Shell />
       <Toasts />
       <ConfirmHost />
     </>

@@ -1,5 +1,6 @@
-// Restart of the interface without ending the process: the root remounts, the start sequence
-// runs again and reloads the document from disk.
+// Restart of the interface without ending the process: the page is loaded afresh on the first
+// route, so every module starts as at program start and the start sequence reloads the document
+// from disk. Tests may install a handler instead.
 let handler: (() => void) | null = null;
 
 export function setRestartHandler(next: (() => void) | null): void {
