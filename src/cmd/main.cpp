@@ -13,9 +13,9 @@ namespace {
 
 void send(const rv::Json& reply) {
     // Replies may carry file names the system could not spell as UTF-8; never fail on them.
-    std::string text = reply.dump(-1, ' ', false, rv::Json::error_handler_t::replace);
-    text += '\n';
+    const std::string text = reply.dump(-1, ' ', false, rv::Json::error_handler_t::replace);
     std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
     std::fflush(stdout);
 }
 
