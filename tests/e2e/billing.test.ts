@@ -224,6 +224,13 @@ describe('check-out', () => {
     for (const needle of ['Sea Breeze Inn', B1, 'Net Payable', 'Rupees Three Thousand Eight Hundred Only']) {
       expect(text).toContain(squash(needle));
     }
+    // Only the document is printed, not the screen behind it.
+    expect(text).not.toContain('TerminalStandby');
+    // One half-A4 landscape sheet: 210 × 148.5 mm is 595 × 421 points.
+    const boxes = bytes.toString('latin1').match(/MediaBox\s*\[[^\]]*\]/g) ?? [];
+    expect(boxes).toHaveLength(1);
+    const [, , w, h] = boxes[0].replace(/[^\d. ]/g, ' ').trim().split(/\s+/).map(Number);
+    expect([Math.round(w), Math.round(h)]).toEqual([595, 421]);
   });
 
   test('Pay Later leaves the balance on Sundry Debtors', async () => {
