@@ -229,7 +229,7 @@ describe('check-out', () => {
     // One half-A4 landscape sheet: 210 × 148.5 mm is 595 × 421 points.
     const boxes = bytes.toString('latin1').match(/MediaBox\s*\[[^\]]*\]/g) ?? [];
     expect(boxes).toHaveLength(1);
-    const [, , w, h] = boxes[0].replace(/[^\d. ]/g, ' ').trim().split(/\s+/).map(Number);
+    const [, , w, h] = boxes[0]!.replace(/[^\d. ]/g, ' ').trim().split(/\s+/).map(Number);
     expect([Math.round(w), Math.round(h)]).toEqual([595, 421]);
   });
 
