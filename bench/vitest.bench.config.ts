@@ -12,5 +12,7 @@ export default defineConfig({
     pool: 'forks',
     maxWorkers: 1,
     fileParallelism: false,
+    // The five-year document is a few hundred megabytes as text; give the worker room for it.
+    execArgv: ['--max-old-space-size=12288'],
   },
 });

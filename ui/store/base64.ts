@@ -12,8 +12,8 @@ for (let i = 0; i < 64; i++) {
 }
 const PAD = 61; // "="
 
-// Every byte written below is ASCII, so any single-byte decoder gives the same text.
-const latin1 = new TextDecoder('latin1');
+// Every byte written below is ASCII, which the UTF-8 decoder turns into text on its fast path.
+const ascii = new TextDecoder();
 // Decoding through TextDecoder in slices keeps peak memory near the output size.
 const SLICE = 3 * 1024 * 1024; // bytes of input per slice, a multiple of 3
 
@@ -51,7 +51,7 @@ export function encodeBase64(bytes: Uint8Array): string {
   for (let from = 0; from < bytes.length; from += SLICE) {
     const to = Math.min(bytes.length, from + SLICE);
     const n = encodeSlice(bytes, from, to, buf);
-    parts.push(latin1.decode(buf.subarray(0, n)));
+    parts.push(ascii.decode(buf.subarray(0, n)));
   }
   return parts.join('');
 }
