@@ -3,6 +3,7 @@
 import type { ReactNode } from 'react';
 import { saveMessagingSettings, type MessagingSettings } from './settings';
 import { useMessagingSettings } from './SendButtons';
+import './messaging.css';
 
 function ChannelCard({
   name,

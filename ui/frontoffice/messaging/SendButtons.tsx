@@ -4,6 +4,7 @@ import { useSyncExternalStore } from 'react';
 import type { GuestMessage } from './links';
 import { sendEmail, sendSms, sendWhatsApp } from './send';
 import { readMessagingSettings, subscribeMessagingSettings, MESSAGING_SETTINGS_KEY } from './settings';
+import './messaging.css';
 
 // Snapshot keyed on the stored text so that unchanged settings keep the same object.
 let cachedText: string | null | undefined;
