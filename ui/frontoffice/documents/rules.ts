@@ -1,6 +1,7 @@
 // Pure decisions of the Stay document: which layout and page, which texts. Kept free of React so
 // that the restaurant's slips, the Admin preview and the tests share one answer.
 
+import { formatDate, formatLongDate, formatTimeHM } from '../../shared/format';
 import type { DocumentCompany, DocumentMembers, DocumentPrintConfig } from './types';
 
 export interface ResolvedPrintConfig {
@@ -87,36 +88,17 @@ export function membersText(m: DocumentMembers | undefined): string {
   return parts.join(' + ');
 }
 
-const MONTHS_SHORT = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
-const MONTHS_LONG = [
-  'January', 'February', 'March', 'April', 'May', 'June',
-  'July', 'August', 'September', 'October', 'November', 'December',
-];
-
-function toDate(value: Date | string | number | undefined | null): Date | null {
-  if (value === undefined || value === null || value === '') return null;
-  const d = value instanceof Date ? value : new Date(value);
-  return Number.isNaN(d.getTime()) ? null : d;
-}
-
-const pad2 = (n: number) => String(n).padStart(2, '0');
-
 /** "07 Mar 2026" in local time; empty text for a value that is not a date. */
-export function formatDayMonYear(value: Date | string | number | undefined | null): string {
-  const d = toDate(value);
-  return d ? `${pad2(d.getDate())} ${MONTHS_SHORT[d.getMonth()]} ${d.getFullYear()}` : '';
-}
+export const formatDayMonYear = formatDate;
 
 /** "07 March 2026" in local time; empty text for a value that is not a date. */
 export function formatDayMonthYear(value: Date | string | number | undefined | null): string {
-  const d = toDate(value);
-  return d ? `${pad2(d.getDate())} ${MONTHS_LONG[d.getMonth()]} ${d.getFullYear()}` : '';
+  if (!formatDate(value)) return '';
+  return formatLongDate(value instanceof Date ? value : new Date(value as string | number));
 }
 
 /** "HH:mm" of a local time. */
-export function formatTimeHHmm(d: Date): string {
-  return `${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
-}
+export const formatTimeHHmm = (d: Date): string => formatTimeHM(d);
 
 export const DEFAULT_ADVANCE_LABEL = 'Advance Payment Adjusted';
 
