@@ -24,7 +24,9 @@ fi
 vitest_counts() {
   node -e '
     const r = require(process.argv[1]);
-    console.log(`${r.numPassedTests} ${r.numFailedTests}`);
+    // A suite that fails to load has no failed tests of its own; count it, so the totals cannot hide it.
+    const failed = r.numFailedTests || (r.success ? 0 : Math.max(1, r.numFailedTestSuites));
+    console.log(`${r.numPassedTests} ${failed}`);
   ' "$1" 2>/dev/null || echo "0 0"
 }
 
