@@ -12,9 +12,10 @@ import { PrintingTab } from './PrintingTab';
 import { RestaurantTab } from './RestaurantTab';
 import { SecurityTab } from './SecurityTab';
 import { UsersTab } from './UsersTab';
+import { MessagingSettingsPanel } from '../frontoffice/messaging';
 import type { MasterRecord } from './rules/masters';
 
-type TabKey = 'types' | 'floors' | 'rooms' | 'addons' | 'printing' | 'company' | 'security' | 'backup' | 'restaurant' | 'users';
+type TabKey = 'types' | 'floors' | 'rooms' | 'addons' | 'printing' | 'company' | 'security' | 'backup' | 'restaurant' | 'messaging' | 'users';
 
 const TABS: { key: TabKey; label: string }[] = [
   { key: 'types', label: 'Room Types' },
@@ -26,6 +27,7 @@ const TABS: { key: TabKey; label: string }[] = [
   { key: 'security', label: 'Security' },
   { key: 'backup', label: 'Backup' },
   { key: 'restaurant', label: 'Restaurant' },
+  { key: 'messaging', label: 'Messaging' },
   { key: 'users', label: 'Users' },
 ];
 
@@ -147,6 +149,7 @@ export default function AdminPage() {
           {active === 'security' ? <SecurityTab canEdit={canSettings} /> : null}
           {active === 'backup' ? <BackupTab canEdit={canSettings} /> : null}
           {active === 'restaurant' ? <RestaurantTab canEdit={canSettings} /> : null}
+          {active === 'messaging' ? <MessagingSettingsPanel /> : null}
           {active === 'users' && canUsers ? <UsersTab /> : null}
         </div>
       )}
