@@ -1,4 +1,5 @@
 // Users & Roles: accounts, their roles and custom permissions.
+import { KeyIcon, TrashIcon } from '../shared/icons';
 import { useCallback, useEffect, useState } from 'react';
 import { confirmDialog } from '../shared/confirm';
 import { formatDateTime } from '../shared/format';
@@ -152,7 +153,7 @@ export function UsersTab() {
                     ✎
                   </button>
                   <button type="button" className="rv-icon-btn" aria-label="Change password" title="Change password" onClick={() => setPwFor(u)}>
-                    🔑
+                    <KeyIcon />
                   </button>
                   <button
                     type="button"
@@ -172,7 +173,7 @@ export function UsersTab() {
                     disabled={self}
                     onClick={() => void remove(u)}
                   >
-                    🗑
+                    <TrashIcon />
                   </button>
                 </td>
               </tr>

@@ -25,7 +25,7 @@ import { roleLabel } from './rules/permissions';
 const ACTION_ICONS: Record<string, string> = {
   create: '＋',
   update: '✎',
-  delete: '🗑',
+  delete: '✕',
   checkout: '⇥',
   restore: '↺',
   config: '⚙',
