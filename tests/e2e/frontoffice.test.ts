@@ -71,10 +71,22 @@ beforeAll(async () => {
   dbPath = seed(f);
   app = await launch(f);
   const { page } = app;
+  const consoleLines: string[] = [];
+  page.on('console', (m) => consoleLines.push(m.text()));
+  page.on('pageerror', (e) => consoleLines.push(String(e)));
   await page.getByPlaceholder('admin').fill('admin');
   await page.getByPlaceholder('••••••••').fill('tulip');
   await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.getByText('Room Operations').waitFor();
+  const later = page.getByRole('button', { name: 'Later' });
+  await later.waitFor({ timeout: 5000 }).then(() => later.click(), () => undefined);
+  // The program starts at /index.html; the Reception page lives at "/".
+  await page.goto('rv://app/');
+  try {
+    await page.getByText('Room Operations').waitFor();
+  } catch (err) {
+    console.log('PAGE TEXT:', page.url(), (await page.locator('.rv-content').innerHTML()).slice(0, 1500), consoleLines.join('\n').slice(0, 3000));
+    throw err;
+  }
 });
 
 afterAll(async () => {
