@@ -1,6 +1,6 @@
 // The routes with their permission gates; every page module is loaded when first opened.
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
-import { Route, Routes } from 'react-router-dom';
+import { Navigate, Route, Routes } from 'react-router-dom';
 import { AccessDenied } from './AccessDenied';
 import { useHasPermission } from './hooks';
 
@@ -37,7 +37,8 @@ export function AppRoutes() {
       {ROUTE_TABLE.map(({ path, perm, page: Page }) => (
         <Route key={path} path={path} element={perm ? <Gate perm={perm} page={Page} /> : <Page />} />
       ))}
-      <Route path="*" element={null} />
+      {/* The window opens on /index.html, and a stale address may name no page: both go home. */}
+      <Route path="*" element={<Navigate to="/" replace />} />
     </Routes>
   );
 }
