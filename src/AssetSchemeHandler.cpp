@@ -31,8 +31,9 @@ void AssetSchemeHandler::registerScheme()
     QWebEngineUrlScheme scheme(kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Secure gives the page a secure context (WebCrypto); CorsEnabled lets it fetch its own origin.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme |
-                    QWebEngineUrlScheme::CorsEnabled);
+    // Not LocalScheme: the engine then treats the origin like file: and lets history.pushState
+    // change only the query and fragment, so every route change would reload the whole program.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 

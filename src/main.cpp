@@ -118,7 +118,8 @@ int main(int argc, char** argv)
         installPrintHandler(window->view());
         QObject::connect(&guard, &SingleInstance::activationRequested, window.get(), &MainWindow::activate);
 
-        page->load(QUrl(QStringLiteral("rv://app/index.html")));
+        // The entry page answers every route; opening at "/" puts the router on the home route.
+        page->load(QUrl(QStringLiteral("rv://app/")));
         window->show();
         status = QApplication::exec();
     }

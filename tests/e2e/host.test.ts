@@ -65,6 +65,18 @@ describe('the window program', () => {
     expect(new URL(page.url()).pathname).toBe('/finance');
   });
 
+  test('route changes stay inside the loaded page', async () => {
+    // If the origin counted as local, the engine would refuse path changes and the router
+    // would fall back to reloading the whole program on every click.
+    const result = await app.page.evaluate(() => {
+      (window as unknown as { __marker: number }).__marker = 42;
+      history.pushState(null, '', '/admin');
+      history.replaceState(null, '', '/');
+      return [(window as unknown as { __marker: number }).__marker, location.pathname];
+    });
+    expect(result).toEqual([42, '/']);
+  });
+
   test('links: a new-tab web link goes to the operating system; other navigations are refused', async () => {
     const { page } = app;
     await page.evaluate(() => {

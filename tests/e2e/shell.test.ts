@@ -66,6 +66,9 @@ describe('the shell in the window program', () => {
     await signIn('admin', 'tulip');
     await page.getByText('Change your default password').waitFor();
     expect(await page.locator('.rv-header-name').textContent()).toBe('Lake View Inn');
+    // The window opened on /index.html; after sign-in the desk's home page is showing.
+    await page.getByText('Room Operations').first().waitFor();
+    expect(new URL(page.url()).pathname).toBe('/');
   });
 
   test('changing the password removes the reminder', async () => {

@@ -94,7 +94,8 @@ function Shell() {
       ) : (
         <BrowserRouter>
           <Layout theme={theme} onToggleTheme={toggleTheme}>
-            <AppRoutes />
+            {/* Pages read the document, which the first-start screens are still preparing. */}
+            {user ? <AppRoutes /> : null}
           </Layout>
           {overlays}
         </BrowserRouter>
