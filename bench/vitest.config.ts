@@ -1,13 +1,19 @@
 import { defineConfig } from 'vitest/config';
 
-// Benchmarks report figures; they are run by hand (see bench/README.md), never by the test command.
+// Benchmarks report figures beside their floor; they are run by hand (see bench/README.md) and
+// never by the test command.
 export default defineConfig({
   test: {
     globals: true,
     include: ['bench/**/*.bench.ts'],
     environment: 'node',
+    testTimeout: 30 * 60 * 1000,
+    hookTimeout: 5 * 60 * 1000,
+    // One worker: the machine is shared and timings must not compete with each other.
+    pool: 'forks',
+    maxWorkers: 1,
     fileParallelism: false,
-    testTimeout: 900000,
-    hookTimeout: 120000,
+    // The five-year document is a few hundred megabytes as text; give the worker room for it.
+    execArgv: ['--max-old-space-size=12288'],
   },
 });
