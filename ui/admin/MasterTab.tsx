@@ -1,6 +1,6 @@
 // One property master table (room types, floors, rooms or add-ons) with its toolbar, item form
 // and passkey-guarded delete.
-import { TrashIcon } from '../shared/icons';
+import { PencilIcon, TrashIcon } from '../shared/icons';
 import { useMemo, useState } from 'react';
 import { exportCsv, exportPdf } from '../shared/exportTable';
 import { Modal } from '../shared/Modal';
@@ -273,7 +273,7 @@ export function MasterTab({ tab, data, canEdit, save }: MasterTabProps) {
                           title="Edit"
                           onClick={() => setDraft({ record: { ...r }, editing: true })}
                         >
-                          ✎
+                          <PencilIcon />
                         </button>
                         <button
                           type="button"

@@ -1,5 +1,5 @@
 // Users & Roles: accounts, their roles and custom permissions.
-import { KeyIcon, TrashIcon } from '../shared/icons';
+import { KeyIcon, PauseIcon, PencilIcon, PlayIcon, TrashIcon } from '../shared/icons';
 import { useCallback, useEffect, useState } from 'react';
 import { confirmDialog } from '../shared/confirm';
 import { formatDateTime } from '../shared/format';
@@ -150,7 +150,7 @@ export function UsersTab() {
                       })
                     }
                   >
-                    ✎
+                    <PencilIcon />
                   </button>
                   <button type="button" className="rv-icon-btn" aria-label="Change password" title="Change password" onClick={() => setPwFor(u)}>
                     <KeyIcon />
@@ -163,7 +163,7 @@ export function UsersTab() {
                     disabled={self}
                     onClick={() => void toggleActive(u)}
                   >
-                    {u.isActive ? '⏸' : '▶'}
+                    {u.isActive ? <PauseIcon /> : <PlayIcon />}
                   </button>
                   <button
                     type="button"

@@ -1,7 +1,8 @@
-import { useSyncExternalStore } from 'react';
+import { useSyncExternalStore, type ReactNode } from 'react';
+import { CheckIcon, CrossIcon } from './icons';
 import { dismiss, getToasts, subscribeToasts, type ToastKind } from './toast';
 
-const ICONS: Record<ToastKind, string> = { success: '✓', error: '✕', info: 'i', warn: '!' };
+const ICONS: Record<ToastKind, ReactNode> = { success: <CheckIcon strokeWidth={3} />, error: <CrossIcon strokeWidth={3} />, info: 'i', warn: '!' };
 
 export function Toasts() {
   const items = useSyncExternalStore(subscribeToasts, getToasts, getToasts);
@@ -14,7 +15,7 @@ export function Toasts() {
           </span>
           <span className="rv-toast-msg">{t.message}</span>
           <button type="button" className="rv-toast-close" aria-label="Dismiss notification" onClick={() => dismiss(t.id)}>
-            ×
+            <CrossIcon />
           </button>
         </div>
       ))}

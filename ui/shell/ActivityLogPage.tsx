@@ -1,8 +1,9 @@
 // Activity Log: the append-only audit trail with search, filters, periods, column sort,
 // metadata panel and CSV export.
-import { Fragment, useEffect, useMemo, useState } from 'react';
+import { Fragment, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { exportCsv } from '../shared/exportTable';
 import { formatDate, formatTimeHMS, localDateISO } from '../shared/format';
+import { CrossIcon, DepartIcon, GearIcon, PencilIcon, PlusIcon, RestoreIcon } from '../shared/icons';
 import { formatRupee } from '../shared/money';
 import { dataApi, errorText } from '../shared/ports';
 import { nextSort, type SortState } from '../shared/sort';
@@ -22,13 +23,13 @@ import {
 } from './rules/audit';
 import { roleLabel } from './rules/permissions';
 
-const ACTION_ICONS: Record<string, string> = {
-  create: '＋',
-  update: '✎',
-  delete: '✕',
-  checkout: '⇥',
-  restore: '↺',
-  config: '⚙',
+const ACTION_ICONS: Record<string, ReactNode> = {
+  create: <PlusIcon />,
+  update: <PencilIcon />,
+  delete: <CrossIcon />,
+  checkout: <DepartIcon />,
+  restore: <RestoreIcon />,
+  config: <GearIcon />,
   other: '•',
 };
 

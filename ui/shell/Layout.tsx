@@ -1,6 +1,7 @@
 // The application layout: side navigation, header, banners and the page.
 import { Suspense, useEffect, useState, type ReactNode } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router-dom';
+import { MoonIcon, SunIcon } from '../shared/icons';
 import { Toast } from '../shared/toast';
 import { Auth } from './auth';
 import { useCurrentUser, usePermissions } from './hooks';
@@ -133,7 +134,7 @@ function Header({ theme, onToggleTheme }: { theme: Theme; onToggleTheme(): void 
       <span className="rv-header-sub">Hotel Management</span>
       <span className="rv-spacer" />
       <button type="button" className="rv-icon-btn" title={label} aria-label={label} onClick={onToggleTheme}>
-        {theme === 'dark' ? '☀' : '☾'}
+        {theme === 'dark' ? <SunIcon /> : <MoonIcon />}
       </button>
     </header>
   );
