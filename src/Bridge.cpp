@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QTimer>
+
+#include <vector>
 #include <QWebEnginePage>
 
 #include <nlohmann/json.hpp>
@@ -68,18 +70,49 @@ void Bridge::pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::js
         m_busy = false;
         return;
     }
-    const QString key = call->id + QLatin1Char('/') + call->stagedKeys[index];
-    const QString script =
-        QStringLiteral("window.__rvTake(") + QString::fromStdString(jsStringLiteral(key)) + QLatin1Char(')');
+    const QString key = QString::fromStdString(jsStringLiteral(call->id + QLatin1Char('/') + call->stagedKeys[index]));
     QPointer<Bridge> self(this);
-    m_page->runJavaScript(script, [self, call, args, index](const QVariant& v) {
+    m_page->runJavaScript(QStringLiteral("window.__rvSlices(%1)").arg(key), [self, call, args, index, key](const QVariant& v) {
         if (!self)
             return;
-        // A staged value the page no longer holds arrives as null and is left out, so the
-        // dispatcher reports the missing key in its own words.
-        if (v.typeId() == QMetaType::QString)
-            (*args)[call->stagedKeys[index].toStdString()] = v.toString().toStdString();
-        self->pullStaged(call, args, index + 1);
+        const int count = v.toInt();
+        const std::string name = call->stagedKeys[index].toStdString();
+        if (count < 0 || !self->m_page) {
+            // A staged value the page no longer holds is left out, so the dispatcher reports the
+            // missing key in its own words.
+            self->pullStaged(call, args, index + 1);
+            return;
+        }
+        // Ask for every slice at once, each converted as it lands, then join them in order.
+        auto slices = std::make_shared<std::vector<std::string>>(static_cast<size_t>(count));
+        auto remaining = std::make_shared<int>(count);
+        if (count == 0) {
+            (*args)[name] = std::string();
+            self->pullStaged(call, args, index + 1);
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            self->m_page->runJavaScript(
+                QStringLiteral("window.__rvSlice(%1,%2)").arg(key).arg(i),
+                [self, call, args, index, name, slices, remaining, i](const QVariant& slice) {
+                    if (!self)
+                        return;
+                    (*slices)[static_cast<size_t>(i)] = slice.toString().toStdString();
+                    if (--*remaining == 0) {
+                        size_t total = 0;
+                        for (const auto& s : *slices)
+                            total += s.size();
+                        std::string text;
+                        text.reserve(total);
+                        for (auto& s : *slices) {
+                            text += s;
+                            std::string().swap(s);
+                        }
+                        (*args)[name] = std::move(text);
+                        self->pullStaged(call, args, index + 1);
+                    }
+                });
+        }
     });
 }
 

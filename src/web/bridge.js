@@ -59,12 +59,30 @@
     else p.resolve(reply.ok === undefined ? null : reply.ok);
   }
 
-  // Read by the host (runJavaScript) while it handles a call with staged arguments.
-  Object.defineProperty(window, '__rvTake', {
+  // Read by the host (runJavaScript) while it handles a call with staged arguments: first the
+  // number of slices, then every slice at once, so that the page converting one slice overlaps
+  // the host converting another.
+  var SLICE = 2 * 1024 * 1024;
+  Object.defineProperty(window, '__rvSlices', {
     value: function (key) {
       var v = staged.get(key);
-      staged.delete(key);
-      return v === undefined ? null : v;
+      return v === undefined ? -1 : Math.ceil(v.length / SLICE);
+    },
+  });
+  // A slice never ends between the two halves of a surrogate pair, which would turn the
+  // character into two replacement marks on the host's side.
+  function boundary(v, i) {
+    var b = Math.min(i * SLICE, v.length);
+    if (b > 0 && b < v.length) {
+      var c = v.charCodeAt(b - 1);
+      if (c >= 0xd800 && c <= 0xdbff) b++;
+    }
+    return b;
+  }
+  Object.defineProperty(window, '__rvSlice', {
+    value: function (key, i) {
+      var v = staged.get(key);
+      return v === undefined ? null : v.slice(boundary(v, i), boundary(v, i + 1));
     },
   });
 

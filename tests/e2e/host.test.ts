@@ -46,7 +46,10 @@ describe('the window program', () => {
   test('big texts cross the bridge whole in both directions', async () => {
     const result = await app.page.evaluate(async () => {
       const chunk = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
-      const data = 'ENC:' + chunk.repeat(40000) + 'é€'; // 2.5 MB with multi-byte characters at the end
+      // 2.5 MB; a character outside the BMP straddles the 2 MiB mark where the bridge slices
+      // big texts, and multi-byte characters end it.
+      const head = 'ENC:' + chunk.repeat(32768);
+      const data = head.slice(0, 2 * 1024 * 1024 - 1) + '😀' + chunk.repeat(7000) + 'é€';
       await window.__rvHost!.invoke('write_db_file', { data });
       const back = (await window.__rvHost!.invoke('read_db_file')) as string;
       return { same: back === data, length: back.length };
