@@ -1,52 +1,22 @@
 // @vitest-environment jsdom
 import '@testing-library/jest-dom/vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter } from 'react-router-dom';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { clearToasts, getToasts } from '../../shared/toast';
+import { describe, expect, test, vi } from 'vitest';
+import { getToasts } from '../../shared/toast';
 import { getOpenQuestion } from '../../shared/confirm';
+import { createMemoryStore, resetBetweenTests } from '../testing/memoryStore';
 
-// An in-memory Data API: enough of the store for the Billing page.
-const db: Record<string, unknown> = {};
-const calls: { batch: Record<string, unknown>[] } = { batch: [] };
-vi.mock('../../store', () => {
-  const get = (k: string) => () => Promise.resolve(db[k]);
-  const save = (k: string) => (v: unknown) => {
-    db[k] = v;
-    return Promise.resolve();
-  };
-  return {
-    displayBookingId: (b: { id: string }) => b.id,
-    dataApi: {
-      getBookings: get('bookings'),
-      getRooms: get('rooms'),
-      getRoomTypes: get('roomTypes'),
-      getAddons: get('addons'),
-      getServices: get('services'),
-      getCustomers: get('customers'),
-      getPrintConfig: get('printConfig'),
-      getCompanyDetails: get('companyDetails'),
-      getRestaurantOrders: get('restaurantOrders'),
-      saveRestaurantOrders: save('restaurantOrders'),
-      getTransactions: get('transactions'),
-      saveTransactions: save('transactions'),
-      batchUpdate: (patch: Record<string, unknown>) => {
-        calls.batch.push(patch);
-        if (db.failBatch) return Promise.reject(new Error('disk full'));
-        Object.assign(db, patch);
-        return Promise.resolve();
-      },
-    },
-  };
-});
+const store = createMemoryStore();
+const { db } = store;
+vi.mock('../../store', () => store.module());
 
 const { BillingView } = await import('./BillingView');
 
 const dayMs = 86400000;
 function seed() {
   const checkIn = new Date(Date.now() - 2 * dayMs + 60_000); // two started days ago
-  Object.assign(db, {
-    failBatch: false,
+  return {
     bookings: [
       {
         id: '250603-SBI-0007', customerId: 'c1', roomIds: ['r1'], checkInDate: checkIn.toISOString(), checkInTime: '10:00',
@@ -75,20 +45,10 @@ function seed() {
         description: 'Advance', paymentMode: 'Cash', isDebit: false, metadata: { bookingId: '250603-SBI-0007', type: 'advance_received' },
       },
     ],
-  });
-  calls.batch = [];
+  };
 }
 
-beforeEach(() => {
-  seed();
-  clearToasts();
-  vi.spyOn(console, 'error').mockImplementation(() => undefined);
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-  getOpenQuestion()?.answer(false);
-});
+resetBetweenTests(store, seed);
 
 async function openFolio() {
   render(
@@ -114,7 +74,7 @@ describe('Billing page', () => {
     fireEvent.change(screen.getByLabelText('Discount'), { target: { value: '200' } });
     fireEvent.click(screen.getByRole('button', { name: 'Finalize Checkout' }));
     expect(getToasts().map((t) => t.message)).toEqual(['Please enter a reason for the discount']);
-    expect(calls.batch).toHaveLength(0);
+    expect(store.batches).toHaveLength(0);
   });
 
   test('finalise: one batch with entries, booking and rooms; tab settled afterwards; print question', async () => {
@@ -126,8 +86,8 @@ describe('Billing page', () => {
     expect(screen.getByTestId('bill-total')).toHaveTextContent('₹4,220');
     fireEvent.click(screen.getByRole('button', { name: 'Finalize Checkout' }));
     await waitFor(() => expect(getOpenQuestion()?.title).toBe('Print invoice?'));
-    expect(calls.batch).toHaveLength(1);
-    const patch = calls.batch[0] as { transactions: { metadata: { type: string }; amount: number }[]; bookings: { status: string; totalBill: number; paymentMode: string }[]; rooms: { status: string }[] };
+    expect(store.batches).toHaveLength(1);
+    const patch = store.batches[0] as { transactions: { metadata: { type: string }; amount: number }[]; bookings: { status: string; totalBill: number; paymentMode: string }[]; rooms: { status: string }[] };
     expect(Object.keys(patch).sort()).toEqual(['bookings', 'rooms', 'transactions']);
     expect(patch.transactions.map((t) => [t.metadata.type, t.amount])).toEqual([
       ['checkout_balance', 4000], ['discount', 200], ['advance_received', 1000],
@@ -152,11 +112,11 @@ describe('Billing page', () => {
     expect(screen.getByText('Sundry Debtors')).toBeInTheDocument();
     fireEvent.click(screen.getByRole('button', { name: 'Finalize Checkout' }));
     expect(getToasts().map((t) => t.message)).toEqual([msg]);
-    expect(calls.batch).toHaveLength(0);
+    expect(store.batches).toHaveLength(0);
   });
 
   test('a failed write reports and leaves the folio selected', async () => {
-    db.failBatch = true;
+    store.failBatch = new Error('disk full');
     await openFolio();
     fireEvent.click(screen.getByRole('button', { name: 'Finalize Checkout' }));
     await waitFor(() => expect(getToasts().map((t) => t.message)).toEqual(['Checkout failed: disk full']));

@@ -1,31 +1,15 @@
 // @vitest-environment jsdom
 import '@testing-library/jest-dom/vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { clearToasts, getToasts } from '../../shared/toast';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { beforeEach, describe, expect, test, vi } from 'vitest';
+import { getToasts } from '../../shared/toast';
 import { getOpenQuestion } from '../../shared/confirm';
+import { createMemoryStore, resetBetweenTests } from '../testing/memoryStore';
 
-const db: Record<string, unknown> = {};
-vi.mock('../../store', () => {
-  const get = (k: string) => () => Promise.resolve(db[k]);
-  const save = (k: string) => (v: unknown) => {
-    db[k] = v;
-    return Promise.resolve();
-  };
-  return {
-    displayBookingId: (b: { id: string }) => b.id,
-    dataApi: {
-      getCustomers: get('customers'),
-      saveCustomers: save('customers'),
-      getBookings: get('bookings'),
-      getRooms: get('rooms'),
-      getRoomTypes: get('roomTypes'),
-      getAddons: get('addons'),
-      getPrintConfig: get('printConfig'),
-      getCompanyDetails: get('companyDetails'),
-    },
-  };
-});
+const store = createMemoryStore();
+const { db } = store;
+vi.mock('../../store', () => store.module());
+
 const perms = { edit: true, del: true };
 vi.mock('../../shell/hooks', () => ({
   useHasPermission: (p: string) => (p === 'edit_booking' ? perms.edit : p === 'delete_booking' ? perms.del : false),
@@ -33,33 +17,26 @@ vi.mock('../../shell/hooks', () => ({
 
 const { GuestRegister } = await import('./GuestRegister');
 
+resetBetweenTests(store, () => ({
+  customers: [
+    { id: 'g1', name: 'Asha Menon', phone: '9876543210' },
+    { id: 'g2', name: 'Bala', phone: '9123456789' },
+  ],
+  bookings: [
+    {
+      id: 'b1', customerId: 'g1', roomIds: ['r1'], checkInDate: '2025-06-01T06:30:00.000Z', checkInTime: '12:00',
+      checkOutDate: '2025-06-03T05:30:00.000Z', checkOutTime: '11:00', status: 'checked-out', members: { males: 1, females: 0, children: 0 },
+      advancePayment: 0, totalBill: 4000, paymentMode: 'Cash',
+    },
+  ],
+  rooms: [{ id: 'r1', number: '101', typeId: 't1', floor: 'G', status: 'available' }],
+  roomTypes: [{ id: 't1', name: 'Deluxe', price: 2000, features: [] }],
+  addons: [],
+  printConfig: null,
+  companyDetails: null,
+}));
 beforeEach(() => {
   perms.edit = perms.del = true;
-  Object.assign(db, {
-    customers: [
-      { id: 'g1', name: 'Asha Menon', phone: '9876543210' },
-      { id: 'g2', name: 'Bala', phone: '9123456789' },
-    ],
-    bookings: [
-      {
-        id: 'b1', customerId: 'g1', roomIds: ['r1'], checkInDate: '2025-06-01T06:30:00.000Z', checkInTime: '12:00',
-        checkOutDate: '2025-06-03T05:30:00.000Z', checkOutTime: '11:00', status: 'checked-out', members: { males: 1, females: 0, children: 0 },
-        advancePayment: 0, totalBill: 4000, paymentMode: 'Cash',
-      },
-    ],
-    rooms: [{ id: 'r1', number: '101', typeId: 't1', floor: 'G', status: 'available' }],
-    roomTypes: [{ id: 't1', name: 'Deluxe', price: 2000, features: [] }],
-    addons: [],
-    printConfig: null,
-    companyDetails: null,
-  });
-  clearToasts();
-  vi.spyOn(console, 'error').mockImplementation(() => undefined);
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-  getOpenQuestion()?.answer(false);
 });
 
 async function openGuest(name: RegExp) {
