@@ -364,51 +364,55 @@ export function ReceptionView() {
             <button type="button" className="rv-btn rv-btn-small" onClick={() => void doExport('csv')}>CSV</button>
             <button type="button" className="rv-btn rv-btn-small" onClick={() => void doExport('pdf')}>PDF</button>
           </div>
-          <table className="rv-table fo-history-table">
-            <thead>
-              <tr>
-                <SortHeader label="Receipt No" col="id" sort={sort} onSort={(k) => setSort((s) => nextSort(s, k))} />
-                <SortHeader label="Guest Name" col="guest" sort={sort} onSort={(k) => setSort((s) => nextSort(s, k))} />
-                <SortHeader label="Check-In" col="in" sort={sort} onSort={(k) => setSort((s) => nextSort(s, k))} />
-                <SortHeader label="Check-Out" col="out" sort={sort} onSort={(k) => setSort((s) => nextSort(s, k))} />
-                <SortHeader label="Rooms" col="rooms" sort={sort} onSort={(k) => setSort((s) => nextSort(s, k))} />
-                <th>Actions</th>
-              </tr>
-            </thead>
-            <tbody>
-              {sortedRows.length === 0 ? (
+          <div className="rv-table-wrap">
+            <table className="rv-table fo-history-table">
+              <thead>
                 <tr>
-                  <td colSpan={6} className="rv-empty-cell">
-                    {anyCheckedOut ? 'No records match the selected filters' : 'No past booking history found'}
-                  </td>
+                  <SortHeader label="Receipt No" col="id" sort={sort} onSort={(k) => setSort((s) => nextSort(s, k))} />
+                  <SortHeader label="Guest Name" col="guest" sort={sort} onSort={(k) => setSort((s) => nextSort(s, k))} />
+                  <SortHeader label="Check-In" col="in" sort={sort} onSort={(k) => setSort((s) => nextSort(s, k))} />
+                  <SortHeader label="Check-Out" col="out" sort={sort} onSort={(k) => setSort((s) => nextSort(s, k))} />
+                  <SortHeader label="Rooms" col="rooms" sort={sort} onSort={(k) => setSort((s) => nextSort(s, k))} />
+                  <th>Actions</th>
                 </tr>
-              ) : (
-                sortedRows.map((b) => {
-                  const g = customers.get(b.customerId);
-                  return (
-                    <tr key={b.id}>
-                      <td>{b.id}</td>
-                      <td>
-                        {g?.name ?? 'Unknown Guest'}
-                        {g?.phone ? <small className="fo-sub">{g.phone}</small> : null}
-                      </td>
-                      <td>{formatListDate(b.checkInDate)} {timeOfDay(b.checkInDate, b.checkInTime)}</td>
-                      <td>{formatListDate(b.checkOutDate)} {timeOfDay(b.checkOutDate, b.checkOutTime)}</td>
-                      <td>{roomNumbers(b, roomIndex).join(', ')}</td>
-                      <td className="fo-actions">
-                        <button type="button" className="rv-btn rv-btn-small" onClick={() => openReg({ booking: b, readOnly: true })}>View</button>
-                        <button type="button" className="rv-btn rv-btn-small" title={passkeyOn ? 'Edit (requires passkey)' : 'Edit'} onClick={() => requestEdit(b)}>Edit</button>
-                        <button type="button" className="rv-btn rv-btn-small" onClick={() => openReg({ booking: b, readOnly: true, preview: true })}>Print Preview</button>
-                        {canDelete ? (
-                          <button type="button" className="rv-btn rv-btn-small rv-btn-danger" onClick={() => void requestDelete(b)}>Delete</button>
-                        ) : null}
-                      </td>
-                    </tr>
-                  );
-                })
-              )}
-            </tbody>
-          </table>
+              </thead>
+              <tbody>
+                {sortedRows.length === 0 ? (
+                  <tr>
+                    <td colSpan={6} className="rv-empty-cell">
+                      {anyCheckedOut ? 'No records match the selected filters' : 'No past booking history found'}
+                    </td>
+                  </tr>
+                ) : (
+                  sortedRows.map((b) => {
+                    const g = customers.get(b.customerId);
+                    return (
+                      <tr key={b.id}>
+                        <td>{b.id}</td>
+                        <td>
+                          {g?.name ?? 'Unknown Guest'}
+                          {g?.phone ? <small className="fo-sub">{g.phone}</small> : null}
+                        </td>
+                        <td>{formatListDate(b.checkInDate)} {timeOfDay(b.checkInDate, b.checkInTime)}</td>
+                        <td>{formatListDate(b.checkOutDate)} {timeOfDay(b.checkOutDate, b.checkOutTime)}</td>
+                        <td>{roomNumbers(b, roomIndex).join(', ')}</td>
+                        <td>
+                          <div className="fo-actions">
+                            <button type="button" className="rv-btn rv-btn-small" onClick={() => openReg({ booking: b, readOnly: true })}>View</button>
+                            <button type="button" className="rv-btn rv-btn-small" title={passkeyOn ? 'Edit (requires passkey)' : 'Edit'} onClick={() => requestEdit(b)}>Edit</button>
+                            <button type="button" className="rv-btn rv-btn-small" onClick={() => openReg({ booking: b, readOnly: true, preview: true })}>Print Preview</button>
+                            {canDelete ? (
+                              <button type="button" className="rv-btn rv-btn-small rv-btn-danger" onClick={() => void requestDelete(b)}>Delete</button>
+                            ) : null}
+                          </div>
+                        </td>
+                      </tr>
+                    );
+                  })
+                )}
+              </tbody>
+            </table>
+          </div>
         </div>
       )}
 
