@@ -3,42 +3,138 @@
 // The program folder for the folder rules is the folder that holds this program.
 #include "crash.h"
 #include "dispatcher.h"
+#include "fastjson.h"
 #include "platform.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <cstring>
 #include <string>
+#include <string_view>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
-void send(const rv::Json& reply) {
-    // Replies may carry file names the system could not spell as UTF-8; never fail on them.
-    const std::string text = reply.dump(-1, ' ', false, rv::Json::error_handler_t::replace);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
+void sendLine(std::string& line) {
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
 }
 
-void sendError(std::string text) {
-    rv::Json reply = rv::Json::object();
-    reply["error"] = std::move(text);
-    send(reply);
+void send(const rv::Json& reply) {
+    // Replies may carry file names the system could not spell as UTF-8; never fail on them.
+    std::string text = reply.dump(-1, ' ', false, rv::Json::error_handler_t::replace);
+    sendLine(text);
 }
+
+// The database and backup texts come back as one string of up to hundreds of megabytes; it is
+// escaped in bulk rather than through dump's byte-at-a-time writer.
+void sendText(const std::string& key, const std::string& value) {
+    std::string line;
+    line.reserve(key.size() + value.size() + 16);
+    line += '{';
+    rv::fastjson::appendQuoted(line, key);
+    line += ':';
+    rv::fastjson::appendQuoted(line, value);
+    line += '}';
+    sendLine(line);
+}
+
+void sendError(const std::string& text) { sendText("error", text); }
+
+// Reads standard input in large blocks and hands out one line at a time, without the line break,
+// as a view into its buffer (valid until the next call).
+class LineReader {
+public:
+    bool next(std::string_view& line) {
+        for (;;) {
+            const char* base = m_buf.get();
+            const void* nl = m_len > m_scan ? std::memchr(base + m_scan, '\n', m_len - m_scan) : nullptr;
+            if (nl) {
+                const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nl) - base);
+                line = std::string_view(base + m_start, at - m_start);
+                m_start = m_scan = at + 1;
+                return true;
+            }
+            m_scan = m_len;
+            if (m_eof) {
+                if (m_start == m_len) return false;
+                line = std::string_view(base + m_start, m_len - m_start);
+                m_start = m_scan = m_len;
+                return true;
+            }
+            fill();
+        }
+    }
+
+private:
+    void fill() {
+        if (m_start > 0) {  // drop the lines already handed out
+            std::memmove(m_buf.get(), m_buf.get() + m_start, m_len - m_start);
+            m_len -= m_start;
+            m_scan -= m_start;
+            m_start = 0;
+        }
+        // Reads go in blocks small enough to stay in cache for the line-break search right after;
+        // the buffer grows geometrically with realloc (no zero fill; large blocks are remapped).
+        if (m_cap - m_len < kBlock) {
+            const std::size_t cap = std::max(m_cap * 2, m_len + kBlock);
+            char* grown = static_cast<char*>(std::realloc(m_buf.get(), cap));
+            if (!grown) throw std::bad_alloc();
+            m_buf.release();
+            m_buf.reset(grown);
+            m_cap = cap;
+        }
+        // A plain read returns what has arrived: the caller may be waiting for this reply before it
+        // sends more, so never wait for a full block.
+        for (;;) {
+#ifdef _WIN32
+            const int got = ::_read(0, m_buf.get() + m_len, static_cast<unsigned>(kBlock));
+#else
+            const ssize_t got = ::read(0, m_buf.get() + m_len, kBlock);
+            if (got < 0 && errno == EINTR) continue;
+#endif
+            if (got <= 0) m_eof = true;
+            else m_len += static_cast<std::size_t>(got);
+            return;
+        }
+    }
+
+    static constexpr std::size_t kBlock = 1 << 20;
+    struct Free {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, Free> m_buf;
+    std::size_t m_cap = 0;    // bytes allocated
+    std::size_t m_len = 0;    // bytes of m_buf in use
+    std::size_t m_start = 0;  // start of the line not yet handed out
+    std::size_t m_scan = 0;   // bytes already searched for a line break
+    bool m_eof = false;
+};
 
 }  // namespace
 
 int main() {
     rv::installCrashHandler();
     rv::platform::useBinaryStdio();
-    std::ios::sync_with_stdio(false);
 
     rv::Dispatcher dispatcher;
-    std::string line;  // reused: a request can be tens of megabytes
-    while (std::getline(std::cin, line)) {
+    LineReader reader;
+    std::string_view line;
+    while (reader.next(line)) {
         nlohmann::json request;
         try {
-            request = nlohmann::json::parse(line);
-        } catch (const nlohmann::json::exception& e) {
+            request = rv::fastjson::parse(line);
+        } catch (const rv::fastjson::ParseError& e) {
             sendError(std::string("invalid request: ") + e.what());
             continue;
         }
@@ -54,11 +150,17 @@ int main() {
         static const nlohmann::json noArgs;
         const auto args = request.find("args");
         rv::Reply reply = dispatcher.call(cmd->get_ref<const std::string&>(), args == request.end() ? noArgs : *args);
+        request = nullptr;  // the request's text is no longer needed; free it before the reply is built
+        if (!reply.ok) {
+            sendError(reply.error);
+            continue;
+        }
+        if (reply.value.is_string()) {
+            sendText("ok", reply.value.get_ref<const std::string&>());
+            continue;
+        }
         rv::Json out = rv::Json::object();
-        if (reply.ok)
-            out["ok"] = std::move(reply.value);
-        else
-            out["error"] = std::move(reply.error);
+        out["ok"] = std::move(reply.value);
         send(out);
     }
     return 0;
