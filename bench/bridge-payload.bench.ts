@@ -1,5 +1,7 @@
 // How fast the whole database text crosses the bridge of the real window program.
 //
+//   save:  one save as the store makes it, a forced backup and then the database write of the
+//          same text, against writing and flushing those bytes twice.
 //   write: a 20 MB write_db_file issued by the page, until it is durable on disk (the command
 //          answers only after flush and rename), against the floor of writing and flushing the
 //          same bytes into the same folder directly. Target: within 1.5 x floor + 0.5 s.
@@ -54,15 +56,32 @@ test('bridge payloads of 20 MB', async () => {
     const floors: number[] = [];
     const reads: number[] = [];
     const restores: number[] = [];
+    const saves: number[] = [];
+    const saveFloors: number[] = [];
     for (let i = 0; i < ROUNDS; i++) {
       floors.push(floorWrite(dataDir, bytes));
+      // A new text each round, as every save seals a new one: the bridge must not serve a copy.
       writes.push(
-        await app.page.evaluate(async () => {
-          const data = (window as unknown as { __payload: string }).__payload;
+        await app.page.evaluate(async (round) => {
+          const w = window as unknown as { __payload: string };
+          const data = 'ENC:' + String.fromCharCode(65 + round) + w.__payload.slice(5);
+          data.charCodeAt(data.length - 1); // flatten before the clock starts
           const t0 = performance.now();
           await window.__rvHost!.invoke('write_db_file', { data });
           return performance.now() - t0;
-        }),
+        }, i),
+      );
+      saveFloors.push(floorWrite(dataDir, bytes) + floorWrite(dataDir, bytes));
+      saves.push(
+        await app.page.evaluate(async (round) => {
+          const w = window as unknown as { __payload: string };
+          const data = 'ENC:' + String.fromCharCode(97 + round) + w.__payload.slice(5);
+          data.charCodeAt(data.length - 1);
+          const t0 = performance.now();
+          await window.__rvHost!.invoke('create_backup', { data, force: true });
+          await window.__rvHost!.invoke('write_db_file', { data });
+          return performance.now() - t0;
+        }, i),
       );
       reads.push(
         await app.page.evaluate(async () => {
@@ -89,6 +108,12 @@ test('bridge payloads of 20 MB', async () => {
     const rows = [
       ['figure (median of ' + ROUNDS + ')', 'seconds', 'target', 'floor'],
       ['write_db_file 20 MB, page -> durable', write.toFixed(3), writeTarget.toFixed(3), floor.toFixed(3)],
+      [
+        'save: create_backup + write_db_file',
+        (median(saves) / 1000).toFixed(3),
+        (1.5 * (median(saveFloors) / 1000) + 0.5).toFixed(3),
+        (median(saveFloors) / 1000).toFixed(3),
+      ],
       ['read_db_file 20 MB, host -> page', (median(reads) / 1000).toFixed(3), '0.600', '-'],
       ['restore_backup 20 MB, host -> page', (median(restores) / 1000).toFixed(3), '0.600', '-'],
     ];

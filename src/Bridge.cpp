@@ -33,9 +33,18 @@ Bridge::Bridge(rv::Dispatcher& dispatcher, ResultStore& results, QWebEnginePage*
 {
 }
 
-void Bridge::invoke(const QString& id, const QString& name, const QString& argsJson, const QStringList& stagedKeys)
+void Bridge::invoke(const QString& id, const QString& name, const QString& argsJson, const QStringList& stagedKeys,
+                    const QString& reusedJson)
 {
-    m_queue.push_back({id, name, argsJson, stagedKeys});
+    Call call{id, name, argsJson, {}};
+    for (const QString& key : stagedKeys)
+        call.pulls.push_back({key.toStdString(), id + QLatin1Char('/') + key, false});
+    const auto reused = nlohmann::json::parse(reusedJson.toStdString(), nullptr, false);
+    if (reused.is_object())
+        for (const auto& [arg, stageKey] : reused.items())
+            if (stageKey.is_string())
+                call.pulls.push_back({arg, QString::fromStdString(stageKey.get<std::string>()), true});
+    m_queue.push_back(std::move(call));
     pump();
 }
 
@@ -53,30 +62,35 @@ void Bridge::pump()
         finishWithError(*call, "invalid args for command `" + call->name.toStdString() + "`: arguments are not JSON");
         return;
     }
-    if (!call->stagedKeys.isEmpty() && !args->is_object()) {
+    if (!call->pulls.empty() && !args->is_object()) {
         finishWithError(*call, "invalid args for command `" + call->name.toStdString() + "`: arguments are not an object");
         return;
     }
     pullStaged(std::move(call), std::move(args), 0);
 }
 
-void Bridge::pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::json> args, int index)
+void Bridge::pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::json> args, size_t index)
 {
-    if (index == call->stagedKeys.size()) {
+    if (index == call->pulls.size()) {
         finish(*call, *args);
+        return;
+    }
+    const Pull& pull = call->pulls[index];
+    if (pull.reused && pull.stageKey == m_lastKey) {
+        (*args)[pull.arg] = m_lastText;
+        pullStaged(std::move(call), std::move(args), index + 1);
         return;
     }
     if (!m_page) {
         m_busy = false;
         return;
     }
-    const QString key = QString::fromStdString(jsStringLiteral(call->id + QLatin1Char('/') + call->stagedKeys[index]));
+    const QString key = QString::fromStdString(jsStringLiteral(pull.stageKey));
     QPointer<Bridge> self(this);
     m_page->runJavaScript(QStringLiteral("window.__rvSlices(%1)").arg(key), [self, call, args, index, key](const QVariant& v) {
         if (!self)
             return;
-        const int count = v.toInt();
-        const std::string name = call->stagedKeys[index].toStdString();
+        const int count = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double ? v.toInt() : -1;
         if (count < 0 || !self->m_page) {
             // A staged value the page no longer holds is left out, so the dispatcher reports the
             // missing key in its own words.
@@ -86,32 +100,35 @@ void Bridge::pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::js
         // Ask for every slice at once, each converted as it lands, then join them in order.
         auto slices = std::make_shared<std::vector<std::string>>(static_cast<size_t>(count));
         auto remaining = std::make_shared<int>(count);
-        if (count == 0) {
-            (*args)[name] = std::string();
+        auto done = [self, call, args, index, slices] {
+            size_t total = 0;
+            for (const auto& s : *slices)
+                total += s.size();
+            std::string text;
+            text.reserve(total);
+            for (auto& s : *slices) {
+                text += s;
+                std::string().swap(s);
+            }
+            const Pull& pull = call->pulls[index];
+            self->m_lastKey = pull.stageKey;
+            self->m_lastText = text;
+            (*args)[pull.arg] = std::move(text);
             self->pullStaged(call, args, index + 1);
+        };
+        if (count == 0) {
+            done();
             return;
         }
         for (int i = 0; i < count; ++i) {
-            self->m_page->runJavaScript(
-                QStringLiteral("window.__rvSlice(%1,%2)").arg(key).arg(i),
-                [self, call, args, index, name, slices, remaining, i](const QVariant& slice) {
-                    if (!self)
-                        return;
-                    (*slices)[static_cast<size_t>(i)] = slice.toString().toStdString();
-                    if (--*remaining == 0) {
-                        size_t total = 0;
-                        for (const auto& s : *slices)
-                            total += s.size();
-                        std::string text;
-                        text.reserve(total);
-                        for (auto& s : *slices) {
-                            text += s;
-                            std::string().swap(s);
-                        }
-                        (*args)[name] = std::move(text);
-                        self->pullStaged(call, args, index + 1);
-                    }
-                });
+            self->m_page->runJavaScript(QStringLiteral("window.__rvSlice(%1,%2)").arg(key).arg(i),
+                                        [self, slices, remaining, i, done](const QVariant& slice) {
+                                            if (!self)
+                                                return;
+                                            (*slices)[static_cast<size_t>(i)] = slice.toString().toStdString();
+                                            if (--*remaining == 0)
+                                                done();
+                                        });
         }
     });
 }

@@ -8,6 +8,8 @@
 
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,23 +28,31 @@ public:
 public slots:
     /**
      * Called by the page. `argsJson` holds the small arguments; each key in `stagedKeys` names a big
-     * text argument that waits in the page (window.__rvTake) and is pulled with runJavaScript,
-     * which moves tens of megabytes several times faster than the channel itself.
+     * text argument that waits in the page and is pulled with runJavaScript, which moves tens of
+     * megabytes several times faster than the channel itself. `reusedJson` maps argument names to
+     * the stage key of a text the page sent before ({"data": "17/data"}): a save sends the same
+     * text for the backup and for the database write, and it crosses only once.
      */
-    void invoke(const QString& id, const QString& name, const QString& argsJson, const QStringList& stagedKeys);
+    void invoke(const QString& id, const QString& name, const QString& argsJson, const QStringList& stagedKeys,
+                const QString& reusedJson);
 
 signals:
     void reply(const QString& id, const QString& json);
 
 private:
+    struct Pull {
+        std::string arg;  // argument name
+        QString stageKey; // where the page holds the text
+        bool reused;      // sent before: the copy kept from then may serve
+    };
     struct Call {
         QString id;
         QString name;
         QString argsJson;
-        QStringList stagedKeys;
+        std::vector<Pull> pulls;
     };
     void pump();
-    void pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::json> args, int index);
+    void pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::json> args, size_t index);
     void finish(const Call& call, const nlohmann::json& args);
     void finishWithError(const Call& call, const std::string& error);
     void send(const QString& id, const rv::Reply& reply);
@@ -52,4 +62,7 @@ private:
     QPointer<QWebEnginePage> m_page;
     std::deque<Call> m_queue;
     bool m_busy = false;
+    // The newest big text pulled from the page, under its stage key.
+    QString m_lastKey;
+    std::string m_lastText;
 };

@@ -14,6 +14,14 @@
   var pending = new Map();
   var staged = new Map();
   var seq = 0;
+  // Call ids are unique across reloads, so the host can never mistake an earlier page's text
+  // for this page's.
+  var pageTag = (function () {
+    var b = new Uint32Array(2);
+    crypto.getRandomValues(b);
+    return b[0].toString(36) + b[1].toString(36);
+  })();
+  var last = null; // { key, value }: the newest big text sent to the host
   var bridgePromise = null;
 
   function bridge() {
@@ -51,7 +59,13 @@
     var p = pending.get(id);
     if (!p) return;
     pending.delete(id);
-    for (var key of p.stagedKeys) staged.delete(id + '/' + key);
+    for (var key of p.stagedKeys) {
+      var k = id + '/' + key;
+      // The newest big text stays with the page, so that the next call sending the very same
+      // text (a save sends the backup and then the database write) can name it instead.
+      if (last && last.key === k) continue;
+      staged.delete(k);
+    }
     var reply;
     try { reply = JSON.parse(text); } catch (e) { p.reject('Malformed host reply: ' + String(e)); return; }
     if (Object.prototype.hasOwnProperty.call(reply, 'error')) p.reject(reply.error);
@@ -88,15 +102,23 @@
 
   function invoke(name, args) {
     if (args === undefined || args === null) args = {};
-    var id = String(++seq);
+    var id = pageTag + '-' + String(++seq);
     var small = {};
     var stagedKeys = [];
+    var reused = {};
     if (typeof args === 'object' && !Array.isArray(args)) {
       for (var key of Object.keys(args)) {
         var v = args[key];
         if (typeof v === 'string' && v.length > STAGE_THRESHOLD) {
-          staged.set(id + '/' + key, v);
-          stagedKeys.push(key);
+          if (last && last.value === v) {
+            reused[key] = last.key;
+          } else {
+            // The text it replaces is dropped once its own call has been answered.
+            if (last && !pending.has(last.key.slice(0, last.key.indexOf('/')))) staged.delete(last.key);
+            last = { key: id + '/' + key, value: v };
+            staged.set(last.key, v);
+            stagedKeys.push(key);
+          }
         } else {
           small[key] = v;
         }
@@ -109,10 +131,11 @@
     return new Promise(function (resolve, reject) {
       pending.set(id, { resolve: resolve, reject: reject, stagedKeys: stagedKeys });
       bridge().then(function (b) {
-        b.invoke(id, String(name), json, stagedKeys);
+        b.invoke(id, String(name), json, stagedKeys, JSON.stringify(reused));
       }, function (err) {
         pending.delete(id);
         for (var key of stagedKeys) staged.delete(id + '/' + key);
+        if (last && last.key.indexOf(id + '/') === 0) last = null;
         reject(err);
       });
     });

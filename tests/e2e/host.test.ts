@@ -59,6 +59,26 @@ describe('the window program', () => {
     expect(onDisk.endsWith('é€')).toBe(true);
   });
 
+  test('a text sent twice in a row crosses once and lands whole both times; a changed one is sent again', async () => {
+    const dataDir = join(app.folders.programDir, 'data');
+    const backupName = await app.page.evaluate(async () => {
+      const x = 'ENC:' + 'QUJD'.repeat(100000);
+      const name = await window.__rvHost!.invoke('create_backup', { data: x, force: true });
+      await window.__rvHost!.invoke('write_db_file', { data: x });
+      return name as string;
+    });
+    const first = readFileSync(join(dataDir, 'db.json'), 'utf8');
+    expect(first).toBe('ENC:' + 'QUJD'.repeat(100000));
+    expect(readFileSync(join(dataDir, 'backups', backupName), 'utf8')).toBe(first);
+
+    // Same length, one character different: must not be mistaken for the text sent before.
+    await app.page.evaluate(async () => {
+      const y = 'ENC:' + 'QUJD'.repeat(99999) + 'QUJE';
+      await window.__rvHost!.invoke('write_db_file', { data: y });
+    });
+    expect(readFileSync(join(dataDir, 'db.json'), 'utf8')).toBe('ENC:' + 'QUJD'.repeat(99999) + 'QUJE');
+  });
+
   test('a reload on a route path shows the entry page again', async () => {
     const { page } = app;
     await page.goto('rv://app/finance');
