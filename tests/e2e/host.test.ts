@@ -151,3 +151,22 @@ describe('the window program', () => {
     expect(await app.stop()).toBe(0);
   });
 });
+
+describe('the web profile', () => {
+  test('local storage survives a restart (clean quit on SIGTERM flushes it)', async () => {
+    const folders = makeFolders('rv-e2e-profile-');
+    try {
+      const first = await launch(folders);
+      await first.page.evaluate(() => localStorage.setItem('rv-theme', 'light'));
+      expect(await first.stop()).toBe(0);
+      const second = await launch(folders);
+      try {
+        expect(await second.page.evaluate(() => localStorage.getItem('rv-theme'))).toBe('light');
+      } finally {
+        await second.stop();
+      }
+    } finally {
+      cleanup(folders);
+    }
+  });
+});
