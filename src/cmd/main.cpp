@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,9 @@
 #include <io.h>
 #else
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/mman.h>
 #endif
 
 namespace {
@@ -93,6 +97,14 @@ private:
             m_buf.release();
             m_buf.reset(grown);
             m_cap = cap;
+#ifdef __linux__
+            // A request of many megabytes would otherwise spend much of its time in page faults; this
+            // is only a hint, ignored without transparent huge pages.
+            constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+            const auto begin = (reinterpret_cast<std::uintptr_t>(grown) + kHuge - 1) & ~(kHuge - 1);
+            const auto end = (reinterpret_cast<std::uintptr_t>(grown) + cap) & ~(kHuge - 1);
+            if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
         }
         // A plain read returns what has arrived: the caller may be waiting for this reply before it
         // sends more, so never wait for a full block.

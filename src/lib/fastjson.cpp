@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace rv::fastjson {
 namespace {
 
@@ -74,6 +78,22 @@ void appendUtf8(std::string& s, std::uint32_t cp) {
         s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         s += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+// Copying a run of many megabytes into fresh memory is dominated by page faults; on Linux, ask for
+// huge pages for the destination first (a hint: without transparent huge pages nothing changes).
+void appendLarge(std::string& s, const char* from, const char* to) {
+    const auto n = static_cast<std::size_t>(to - from);
+#ifdef __linux__
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (n >= 4 * kHuge && s.capacity() - s.size() < n) {
+        s.reserve(s.size() + n);
+        const auto begin = (reinterpret_cast<std::uintptr_t>(s.data() + s.size()) + kHuge - 1) & ~(kHuge - 1);
+        const auto end = (reinterpret_cast<std::uintptr_t>(s.data() + s.capacity())) & ~(kHuge - 1);
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+    s.append(from, n);
 }
 
 struct TooDeep {};
@@ -209,7 +229,7 @@ private:
                 m_p = q + len;
                 continue;
             }
-            if (m_build) s.append(run, q);
+            if (m_build) appendLarge(s, run, q);
             m_p = q;
             if (c == '"') {
                 ++m_p;
