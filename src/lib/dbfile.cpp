@@ -1,5 +1,6 @@
 #include "dbfile.h"
 
+#include "fastjson.h"
 #include "platform.h"
 #include "storage.h"
 #include "text.h"
@@ -19,8 +20,8 @@ const char* const kInvalidUtf8 = "stream did not contain valid UTF-8";
 
 bool isStorableDatabaseText(std::string_view data) {
     if (data.substr(0, 4) == "ENC:") return true;
-    // accept() runs the parser without building a document: cheap enough for tens of megabytes.
-    return nlohmann::json::accept(data);
+    // Checked without building a document, string bodies in bulk: plain texts can be tens of megabytes.
+    return fastjson::accept(data);
 }
 
 Result<std::string> get_db_location(const Environment& env) {
