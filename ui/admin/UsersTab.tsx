@@ -1,5 +1,5 @@
 // Users & Roles: accounts, their roles and custom permissions.
-import { KeyIcon, PauseIcon, PencilIcon, PlayIcon, TrashIcon } from '../shared/icons';
+import { EyeIcon, EyeOffIcon, KeyIcon, PauseIcon, PencilIcon, PlayIcon, TrashIcon } from '../shared/icons';
 import { useCallback, useEffect, useState } from 'react';
 import { confirmDialog } from '../shared/confirm';
 import { formatDateTime } from '../shared/format';
@@ -302,7 +302,7 @@ function UserForm({
                   aria-label={show ? 'Hide password' : 'Show password'}
                   onClick={() => setShow((s) => !s)}
                 >
-                  {show ? '◡' : '◉'}
+                  {show ? <EyeOffIcon /> : <EyeIcon />}
                 </button>
               </span>
             </label>
@@ -397,7 +397,7 @@ function ChangePasswordDialog({ user, onClose }: { user: UserRecord; onClose(): 
               onChange={(e) => setPw(e.target.value)}
             />
             <button type="button" tabIndex={-1} className="rv-eye" aria-label={show ? 'Hide password' : 'Show password'} onClick={() => setShow((s) => !s)}>
-              {show ? '◡' : '◉'}
+              {show ? <EyeOffIcon /> : <EyeIcon />}
             </button>
           </span>
         </label>

@@ -1,6 +1,7 @@
 // The sign-in screen, shown whenever nobody is signed in. The lockout counters live in this
 // module so that they last for the life of the interface, not of one mount of the screen.
 import { useRef, useState, type ReactNode } from 'react';
+import { EyeIcon, EyeOffIcon } from '../shared/icons';
 import { Toast } from '../shared/toast';
 import { errorText } from '../shared/ports';
 import { Auth } from './auth';
@@ -93,7 +94,7 @@ export function SignInScreen({ companyName, notice }: SignInScreenProps) {
                 aria-label={show ? 'Hide password' : 'Show password'}
                 onClick={() => setShow((s) => !s)}
               >
-                {show ? '◡' : '◉'}
+                {show ? <EyeOffIcon /> : <EyeIcon />}
               </button>
             </span>
           </label>
