@@ -1,25 +1,17 @@
 // Check-out in the real window program: the bill, the postings it leaves in the books, the rooms,
 // and the printed tax invoice; then a Pay Later check-out that leaves its balance with the debtors.
 
-import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
-import { cleanup, launch, makeFolders, type AppFolders, type RunningApp } from './harness';
-import { decryptEnvelope } from '../../ui/store/envelope';
+import type { RunningApp } from './harness';
+import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor } from './journeys';
 import { ledgerBalances, type Ledger, type LedgerGroup, type Transaction } from '../../ui/accounts/rules/books';
 
 const DAY = 86400000;
 const B1 = '251216-SBI-0007';
 const B2 = '251216-SBI-0008';
 
-function seed(f: AppFolders) {
-  const data = join(f.root, 'data');
-  const backups = join(f.root, 'backups');
-  mkdirSync(data, { recursive: true });
-  mkdirSync(backups, { recursive: true });
-  mkdirSync(join(f.config, 'Roomvale'), { recursive: true });
-  writeFileSync(join(f.config, 'Roomvale', 'config.json'), JSON.stringify({ data_path: data, backup_path: backups }, null, 2));
-
+function seedDoc() {
   // Two started days ago: 2 nights at 2,500 = 5,000; one started day for the second guest.
   const twoDays = new Date(Date.now() - 2 * DAY + 30 * 60000).toISOString();
   const oneDay = new Date(Date.now() - 3 * 3600000).toISOString();
@@ -29,7 +21,7 @@ function seed(f: AppFolders) {
     ...(advance ? { advancePaymentMode: 'Cash' } : {}), advanceReceiptNo: id, purposeOfVisit: 'Business', comingFrom: '', goingTo: '',
     referenceBy: '', addons: [], services: [], bookingDate: checkIn,
   });
-  const doc = {
+  return {
     dbVersion: 1,
     companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '32ABCDE1234F1Z5' },
     printConfig: {
@@ -55,8 +47,6 @@ function seed(f: AppFolders) {
       },
     ],
   };
-  writeFileSync(join(data, 'db.json'), JSON.stringify(doc));
-  return join(data, 'db.json');
 }
 
 /**
@@ -135,43 +125,23 @@ function pdfText(bytes: Buffer): string {
 const squash = (s: string) => s.replace(/\s+/g, '');
 
 async function readBooks(dbPath: string) {
-  const text = readFileSync(dbPath, 'utf8');
-  const doc = JSON.parse(text.startsWith('ENC:') ? await decryptEnvelope(text) : text);
+  const doc = await readDoc(dbPath);
   const balances = ledgerBalances(doc.ledgers as Ledger[], doc.transactions as Transaction[], doc.ledgerGroups as LedgerGroup[]);
   const bal = (id: string) => balances.get(id)!.netBal;
   return { doc, bal };
-}
-
-async function waitFor<T>(probe: () => T | Promise<T>, what: string, timeoutMs = 20000): Promise<T> {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await probe();
-    if (v) return v;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 150));
-  }
 }
 
 let app: RunningApp;
 let dbPath: string;
 
 beforeAll(async () => {
-  const f = makeFolders('rv-e2e-billing-');
-  dbPath = seed(f);
-  app = await launch(f);
+  ({ app, dbPath } = await launchSeeded('rv-e2e-billing-', seedDoc()));
   const { page } = app;
-  await page.getByPlaceholder('admin').fill('admin');
-  await page.getByPlaceholder('••••••••').fill('tulip');
-  await page.getByRole('button', { name: 'Sign In' }).click();
+  await signInAsAdmin(page);
   await page.getByRole('link', { name: 'Check-out' }).first().waitFor();
 });
 
-afterAll(async () => {
-  if (app) {
-    if (app.process.exitCode === null) await app.stop();
-    cleanup(app.folders);
-  }
-});
+afterAll(() => stopApp(app));
 
 describe('check-out', () => {
   test('stay of 5,000 after a cash advance of 1,000, discount 200, settled online', async () => {

@@ -2,81 +2,51 @@
 // advance, the stay extended, an old booking deleted into the void register, and a reservation
 // with an online advance checked in on arrival.
 
-import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { cleanup, launch, makeFolders, type AppFolders, type RunningApp } from './harness';
-import { decryptEnvelope } from '../../ui/store/envelope';
+import { statSync } from 'node:fs';
+import type { RunningApp } from './harness';
+import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor } from './journeys';
 
 const OLD = '250101-SBI-0042';
 
-function seed(f: AppFolders) {
-  const data = join(f.root, 'data');
-  const backups = join(f.root, 'backups');
-  mkdirSync(data, { recursive: true });
-  mkdirSync(backups, { recursive: true });
-  mkdirSync(join(f.config, 'Roomvale'), { recursive: true });
-  writeFileSync(join(f.config, 'Roomvale', 'config.json'), JSON.stringify({ data_path: data, backup_path: backups }, null, 2));
-  const doc = {
-    dbVersion: 1,
-    companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' },
-    roomTypes: [{ id: 't1', name: 'Standard', price: 1000, features: [] }, { id: 't2', name: 'Deluxe', price: 2500, features: [] }],
-    floors: [{ id: '1', name: '1st Floor' }],
-    rooms: [
-      { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'available' },
-      { id: 'r2', number: '102', typeId: 't2', floor: '1st Floor', status: 'available' },
-      { id: 'r3', number: '103', typeId: 't1', floor: '1st Floor', status: 'available' },
-    ],
-    customers: [{ id: 'c-old', name: 'Old Guest', phone: '9000000042', email: '' }],
-    bookings: [
-      {
-        id: OLD, customerId: 'c-old', roomIds: ['r3'], checkInDate: '2025-01-01T06:30:00.000Z', checkInTime: '12:00',
-        checkOutDate: '2025-01-02T05:30:00.000Z', checkOutTime: '11:00', status: 'checked-out',
-        members: { males: 1, females: 0, children: 0 }, advancePayment: 500, advancePaymentMode: 'Cash', advanceReceiptNo: OLD,
-        addons: [], services: [], bookingDate: '2025-01-01T06:30:00.000Z', discount: 0, paymentMode: 'Cash', totalBill: 500,
-      },
-    ],
-    bookingCounter: 0,
-    transactions: [
-      {
-        id: 'old-adv', date: '2025-01-01T06:30:00.000Z', voucherType: 'Receipt', type: 'Income', ledgerId: 'l3', category: 'Advance',
-        amount: 500, description: `Advance from Old Guest — ${OLD}`, paymentMode: 'Cash', isDebit: false, receiptNo: OLD,
-        metadata: { type: 'advance_received', bookingId: OLD },
-      },
-    ],
-  };
-  writeFileSync(join(data, 'db.json'), JSON.stringify(doc));
-  return join(data, 'db.json');
-}
-
-async function readDoc(dbPath: string) {
-  const text = readFileSync(dbPath, 'utf8');
-  return JSON.parse(text.startsWith('ENC:') ? await decryptEnvelope(text) : text);
-}
-
-async function waitFor<T>(probe: () => T | Promise<T>, what: string, timeoutMs = 20000): Promise<T> {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await probe();
-    if (v) return v;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 150));
-  }
-}
+const seedDoc = {
+  dbVersion: 1,
+  companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' },
+  roomTypes: [{ id: 't1', name: 'Standard', price: 1000, features: [] }, { id: 't2', name: 'Deluxe', price: 2500, features: [] }],
+  floors: [{ id: '1', name: '1st Floor' }],
+  rooms: [
+    { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'available' },
+    { id: 'r2', number: '102', typeId: 't2', floor: '1st Floor', status: 'available' },
+    { id: 'r3', number: '103', typeId: 't1', floor: '1st Floor', status: 'available' },
+  ],
+  customers: [{ id: 'c-old', name: 'Old Guest', phone: '9000000042', email: '' }],
+  bookings: [
+    {
+      id: OLD, customerId: 'c-old', roomIds: ['r3'], checkInDate: '2025-01-01T06:30:00.000Z', checkInTime: '12:00',
+      checkOutDate: '2025-01-02T05:30:00.000Z', checkOutTime: '11:00', status: 'checked-out',
+      members: { males: 1, females: 0, children: 0 }, advancePayment: 500, advancePaymentMode: 'Cash', advanceReceiptNo: OLD,
+      addons: [], services: [], bookingDate: '2025-01-01T06:30:00.000Z', discount: 0, paymentMode: 'Cash', totalBill: 500,
+    },
+  ],
+  bookingCounter: 0,
+  transactions: [
+    {
+      id: 'old-adv', date: '2025-01-01T06:30:00.000Z', voucherType: 'Receipt', type: 'Income', ledgerId: 'l3', category: 'Advance',
+      amount: 500, description: `Advance from Old Guest — ${OLD}`, paymentMode: 'Cash', isDebit: false, receiptNo: OLD,
+      metadata: { type: 'advance_received', bookingId: OLD },
+    },
+  ],
+};
 
 let app: RunningApp;
 let dbPath: string;
 
 beforeAll(async () => {
-  const f = makeFolders('rv-e2e-frontoffice-');
-  dbPath = seed(f);
-  app = await launch(f);
+  ({ app, dbPath } = await launchSeeded('rv-e2e-frontoffice-', seedDoc));
   const { page } = app;
   const consoleLines: string[] = [];
   page.on('console', (m) => consoleLines.push(m.text()));
   page.on('pageerror', (e) => consoleLines.push(String(e)));
-  await page.getByPlaceholder('admin').fill('admin');
-  await page.getByPlaceholder('••••••••').fill('tulip');
-  await page.getByRole('button', { name: 'Sign In' }).click();
+  await signInAsAdmin(page);
   const later = page.getByRole('button', { name: 'Later' });
   await later.waitFor({ timeout: 5000 }).then(() => later.click(), () => undefined);
   // The program starts at /index.html; the Reception page lives at "/".
@@ -89,12 +59,7 @@ beforeAll(async () => {
   }
 });
 
-afterAll(async () => {
-  if (app) {
-    if (app.process.exitCode === null) await app.stop();
-    cleanup(app.folders);
-  }
-});
+afterAll(() => stopApp(app));
 
 const tile = (n: string) => app.page.getByTestId(`room-${n}`);
 const dialog = () => app.page.locator('.fo-reg');
