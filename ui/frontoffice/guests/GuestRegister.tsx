@@ -88,13 +88,20 @@ function GuestEditor({ guest, all, onClose, onSaved }: { guest: Guest; all: Gues
             <button type="button" className="rv-btn" onClick={onClose} disabled={saving}>
               Cancel
             </button>
-            <button type="button" className="rv-btn rv-btn-primary" onClick={() => void save()} disabled={saving}>
+            <button type="submit" form="rv-guest-edit" className="rv-btn rv-btn-primary" disabled={saving}>
               {saving ? 'Saving…' : 'Save Changes'}
             </button>
           </>
         }
       >
-        <div className="rv-guest-form">
+        <form
+          id="rv-guest-edit"
+          className="rv-guest-form"
+          onSubmit={(e) => {
+            e.preventDefault();
+            if (!saving) void save();
+          }}
+        >
           <label className="rv-field">
             <span>Full Name *</span>
             <input value={form.name ?? ''} onChange={(e) => set({ name: e.target.value })} />
@@ -133,7 +140,7 @@ function GuestEditor({ guest, all, onClose, onSaved }: { guest: Guest; all: Gues
             <span>ID Proof Number</span>
             <input value={form.idProofNo ?? ''} onChange={(e) => set({ idProofNo: e.target.value })} />
           </label>
-        </div>
+        </form>
       </Modal>
     </div>
   );
