@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate, useSearchParams } from 'react-router-dom';
 import { dataApi } from '../../store';
 import type { Booking } from '../../store';
-import { PencilIcon, WrenchIcon } from '../../shared/icons';
+import { PencilIcon } from '../../shared/icons';
 import { Modal } from '../../shared/Modal';
 import { PasskeyPrompt } from '../../shared/PasskeyPrompt';
 import { SortHeader } from '../../shared/SortHeader';
@@ -455,7 +455,7 @@ export function ReceptionView() {
             <>
               <button type="button" className="rv-btn" onClick={() => setHousekeeping(null)}>Cancel</button>
               <button type="submit" form="fo-hk-form" className={`rv-btn ${housekeeping.note.trim() ? 'rv-btn-danger' : 'rv-btn-primary'}`}>
-                {housekeeping.note.trim() ? <><WrenchIcon /> Flag for Maintenance</> : '✓ Mark as Available'}
+                {housekeeping.note.trim() ? '🔧 Flag for Maintenance' : '✓ Mark as Available'}
               </button>
             </>
           }
