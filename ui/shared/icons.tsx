@@ -39,14 +39,6 @@ export function KeyIcon(props: SVGProps<SVGSVGElement>) {
   );
 }
 
-export function WrenchIcon(props: SVGProps<SVGSVGElement>) {
-  return (
-    <Icon {...props}>
-      <path d="M14.7 6.3a4 4 0 0 0 5 5L21 13l-8 8-3-3 8-8-1.3-1.3a4 4 0 0 0-5-5l2.6 2.6-2 2-2.6-2.6a4 4 0 0 0 5 5" />
-    </Icon>
-  );
-}
-
 export function PencilIcon(props: SVGProps<SVGSVGElement>) {
   return (
     <Icon {...props}>
