@@ -56,6 +56,35 @@ export function encodeBase64(bytes: Uint8Array): string {
   return parts.join('');
 }
 
+// Beyond this size a native encoder is worth its set-up cost.
+const NATIVE_MIN = 1 << 20;
+
+interface NodeBufferLike {
+  from(buf: ArrayBufferLike, offset: number, length: number): { toString(encoding: 'base64'): string };
+}
+
+/**
+ * The same text as encodeBase64, from the platform's own encoder where one exists: Node's Buffer,
+ * or the web view's FileReader (a data address is standard, padded Base64 without line breaks).
+ * Sealing a large hotel spends most of its time here otherwise.
+ */
+export async function encodeBase64Native(bytes: Uint8Array): Promise<string> {
+  if (bytes.length >= NATIVE_MIN) {
+    if (typeof window !== 'undefined' && typeof FileReader !== 'undefined' && typeof Blob !== 'undefined') {
+      const url = await new Promise<string>((resolve, reject) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(reader.result as string);
+        reader.onerror = () => reject(reader.error);
+        reader.readAsDataURL(new Blob([bytes as Uint8Array<ArrayBuffer>]));
+      });
+      return url.slice(url.indexOf(',') + 1);
+    }
+    const nodeBuffer = (globalThis as { Buffer?: NodeBufferLike }).Buffer;
+    if (nodeBuffer) return nodeBuffer.from(bytes.buffer, bytes.byteOffset, bytes.length).toString('base64');
+  }
+  return encodeBase64(bytes);
+}
+
 /**
  * Decodes `text` from `start` on. Strict: the length must be a multiple of four, padding may
  * only end the text, and any character outside the alphabet is an error.

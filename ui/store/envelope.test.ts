@@ -1,4 +1,4 @@
-import { decodeBase64, encodeBase64 } from './base64';
+import { decodeBase64, encodeBase64, encodeBase64Native } from './base64';
 import { decryptEnvelope, encryptEnvelope } from './envelope';
 import { installation } from './installation';
 
@@ -15,6 +15,12 @@ describe('base64', () => {
       expect(Buffer.from(decodeBase64(text)).equals(Buffer.from(bytes))).toBe(true);
     },
   );
+
+  test.each([1 << 20, (1 << 20) + 1, (1 << 20) + 2])('the native encoder gives the same text for %d bytes', async (n) => {
+    const bytes = new Uint8Array(n + 7).subarray(5, 5 + n);
+    for (let i = 0; i < n; i++) bytes[i] = (i * 151 + 7) & 0xff;
+    expect(await encodeBase64Native(bytes)).toBe(encodeBase64(bytes));
+  });
 
   test.each(['abc', 'ab=c', '====', 'a b=', 'ab\ncd==', 'abé=', 'A=B='])('refuses %j', (bad) => {
     expect(() => decodeBase64(bad)).toThrow();

@@ -2,7 +2,7 @@
 // (12-byte IV ‖ AES-256-GCM ciphertext ‖ 16-byte tag), the key derived from the installation's
 // passphrase and salt with PBKDF2-HMAC-SHA-256. Plain JSON without the prefix is still read.
 
-import { decodeBase64, encodeBase64 } from './base64';
+import { decodeBase64, encodeBase64, encodeBase64Native } from './base64';
 import { NotEncryptedError } from './errors';
 import { installation } from './installation';
 
@@ -68,7 +68,7 @@ export async function encryptEnvelopeBytes(
   );
   // The IV is a whole number of Base64 groups (12 bytes), so the two halves can be encoded
   // apart instead of copying tens of megabytes into one buffer first.
-  return ENVELOPE_PREFIX + encodeBase64(iv) + encodeBase64(sealed);
+  return ENVELOPE_PREFIX + encodeBase64(iv) + (await encodeBase64Native(sealed));
 }
 
 export function isEnvelope(text: string): boolean {
