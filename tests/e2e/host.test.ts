@@ -43,6 +43,27 @@ describe('the window program', () => {
     expect(await hostInvoke(app.page, 'read_db_file')).toEqual({ error: 'not_found' });
   });
 
+  test('hostile calls get their error text and the bridge keeps answering', async () => {
+    const replies = await app.page.evaluate(async () => {
+      const host = window.__rvHost!;
+      const tryIt = (name: string, args: unknown) =>
+        host.invoke(name, args as Record<string, unknown>).then(
+          (ok) => ({ ok }),
+          (error) => ({ error: typeof error === 'string' ? 'text' : 'not text' }),
+        );
+      return Promise.all([
+        tryIt('write_db_file', [1, 2]),
+        tryIt('write_db_file', { data: 42 }),
+        tryIt('write_db_file', { data: 'x'.repeat(200000) }), // big, staged, neither ENC: nor JSON
+        tryIt('write_text_file', { path: 'a\u0000b', content: '' }),
+        tryIt('\u0000', {}),
+        tryIt('get_config', null),
+      ]);
+    });
+    expect(replies.slice(0, 5)).toEqual(Array(5).fill({ error: 'text' }));
+    expect(replies[5]).toHaveProperty('ok.is_configured', false);
+  });
+
   test('big texts cross the bridge whole in both directions', async () => {
     const result = await app.page.evaluate(async () => {
       const chunk = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
@@ -117,6 +138,13 @@ describe('the window program', () => {
     expect(page.url()).toBe(before);
 
     expect(await hostInvoke(page, 'plugin:shell|open', { path: 'file:///etc/passwd' })).toHaveProperty('error');
+
+    // A script asking for a new window with a web address: the operating system opens it.
+    await page.evaluate(() => {
+      window.open('https://example.com/from-window-open', '_blank');
+    });
+    await page.waitForTimeout(500);
+    expect(readIfExists(app.folders.openedLog)).toContain('https://example.com/from-window-open');
     await page.evaluate(() => {
       window.location.href = 'https://example.com/elsewhere';
     });
