@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -64,6 +65,9 @@ int main(int argc, char** argv)
 {
     rv::installCrashHandler();
     AssetSchemeHandler::registerScheme();
+    // An Indian hotel: date fields read day/month/year whatever the machine's own language is.
+    // The web engine takes its language from the default locale when it starts.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::India));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Roomvale"));

@@ -30,6 +30,10 @@ describe('the window program', () => {
     expect(await page.evaluate(() => window.isSecureContext && typeof crypto.subtle?.importKey === 'function')).toBe(true);
   });
 
+  test('speaks Indian English: date fields read day/month/year', async () => {
+    expect(await app.page.evaluate(() => navigator.language)).toBe('en-IN');
+  });
+
   test('invoke round-trips a command, and a failing one rejects with its text', async () => {
     const cfg = (await hostInvoke(app.page, 'get_config')) as { ok: Record<string, unknown> };
     expect(Object.keys(cfg.ok)).toEqual([
