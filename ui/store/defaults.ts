@@ -1,5 +1,6 @@
 // The document of a brand-new installation and the seed records that the load writes into
 // older or partial documents. Every builder returns fresh objects: callers may keep them.
+// Domain rules import the ledger ids from here, so this module takes only types from the store.
 
 import type {
   BackupSettings,
@@ -142,17 +143,18 @@ export function systemLedgers(): Ledger[] {
     openingBalance: 0,
     description,
   });
+  const ids = SYSTEM_LEDGER_IDS;
   return [
-    l('l1', 'Cash in Hand', '8', 'Default cash account'),
-    l('l2', 'Bank Account', '8', 'Default bank account'),
-    l('l3', 'Room Revenue', '5', 'Income from room bookings'),
-    l('l4', 'Food & Beverage Sales', '5', 'Income from F&B services'),
-    l('l5', 'Advance Received', '9', 'Unearned revenue — guest advance payments not yet settled'),
-    l('l6', 'Discount Allowed', '4', 'Discounts given to guests (reduces profit)'),
-    l('l7', 'Stock Consumption', '4', 'Inventory consumed via addons in bookings'),
-    l('l8', 'Restaurant Tab — A/R', '8', 'Outstanding postpaid restaurant tabs (asset — money owed by guests)'),
-    l('l9', 'Restaurant Tax Payable', '9', 'GST / tax collected on F&B sales — owed to govt'),
-    l('l10', 'Sundry Debtors', '1', 'Outstanding balance owed by guests who checked out on credit (Pay Later)'),
+    l(ids.CASH, 'Cash in Hand', '8', 'Default cash account'),
+    l(ids.BANK, 'Bank Account', '8', 'Default bank account'),
+    l(ids.ROOM_REVENUE, 'Room Revenue', '5', 'Income from room bookings'),
+    l(ids.FNB_REVENUE, 'Food & Beverage Sales', '5', 'Income from F&B services'),
+    l(ids.ADVANCE_RECEIVED, 'Advance Received', '9', 'Unearned revenue — guest advance payments not yet settled'),
+    l(ids.DISCOUNT_ALLOWED, 'Discount Allowed', '4', 'Discounts given to guests (reduces profit)'),
+    l(ids.STOCK_CONSUMPTION, 'Stock Consumption', '4', 'Inventory consumed via addons in bookings'),
+    l(ids.RESTAURANT_AR, 'Restaurant Tab — A/R', '8', 'Outstanding postpaid restaurant tabs (asset — money owed by guests)'),
+    l(ids.RESTAURANT_TAX, 'Restaurant Tax Payable', '9', 'GST / tax collected on F&B sales — owed to govt'),
+    l(ids.SUNDRY_DEBTORS, 'Sundry Debtors', '1', 'Outstanding balance owed by guests who checked out on credit (Pay Later)'),
   ];
 }
 

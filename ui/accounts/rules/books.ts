@@ -2,23 +2,27 @@
 // financial-year membership and the balance rule every statement applies. Pure functions only —
 // the Finance pages, the front office and the exports all turn transactions into balances here.
 
-// The record shapes are the store's; only types cross over, so these rules stay free of its runtime.
+// The record shapes are the store's; only types cross over from its index, so these rules stay free
+// of its runtime. The ledger ids come from its constants module, which imports nothing at run time.
 import type { FinancialYear, Ledger, LedgerGroup, Nature, Transaction } from '../../store';
+import { SYSTEM_LEDGER_IDS } from '../../store/defaults';
 
 export type { FinancialYear, Ledger, LedgerGroup, Nature, Transaction, PaymentMode, VoucherType } from '../../store';
 
-// Ids of the system ledgers that postings name directly. Their names, groups and descriptions are
-// the store's defaults; only the ids are needed to post and to find the counter side.
-export const CASH = 'l1';
-export const BANK = 'l2';
-export const ROOM_REVENUE = 'l3';
-export const FNB_REVENUE = 'l4';
-export const ADVANCE_RECEIVED = 'l5';
-export const DISCOUNT_ALLOWED = 'l6';
-export const STOCK_CONSUMPTION = 'l7';
-export const RESTAURANT_AR = 'l8';
-export const RESTAURANT_TAX = 'l9';
-export const SUNDRY_DEBTORS = 'l10';
+// Ids of the system ledgers that postings name directly; their names, groups and descriptions are
+// the store's defaults.
+export const {
+  CASH,
+  BANK,
+  ROOM_REVENUE,
+  FNB_REVENUE,
+  ADVANCE_RECEIVED,
+  DISCOUNT_ALLOWED,
+  STOCK_CONSUMPTION,
+  RESTAURANT_AR,
+  RESTAURANT_TAX,
+  SUNDRY_DEBTORS,
+} = SYSTEM_LEDGER_IDS;
 
 /** The ledger that takes the opposite side of a record in this payment mode; null for Journal and unknown modes. */
 export function counterLedger(paymentMode: string | undefined): string | null {
