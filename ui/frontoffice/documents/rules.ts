@@ -2,17 +2,11 @@
 // that the restaurant's slips, the Admin preview and the tests share one answer.
 
 import { formatDate, formatLongDate, formatTimeHM } from '../../shared/format';
+import type { PrintConfig } from '../../store';
 import type { DocumentCompany, DocumentMembers, DocumentPrintConfig } from './types';
 
-export interface ResolvedPrintConfig {
-  headerTitle: string;
-  subHeader: string;
-  showGuestDetails: boolean;
-  showRoomDetails: boolean;
-  showLogistics: boolean;
-  showFinanceDetails: boolean;
-  footerText: string;
-}
+/** The layout choices the page itself draws from; the format and logo switch are read elsewhere. */
+export type ResolvedPrintConfig = Omit<PrintConfig, 'format' | 'showLogo'>;
 
 export const BUILT_IN_PRINT_CONFIG: ResolvedPrintConfig = {
   headerTitle: 'Premium Hospitality Audit',

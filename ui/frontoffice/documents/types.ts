@@ -1,5 +1,7 @@
 // The data a caller hands to the Stay document. Built fresh for every print, never stored.
 
+import type { CompanyDetails, PrintConfig } from '../../store';
+
 export type DocumentType = 'invoice' | 'advance' | 'registration' | 'food_order' | 'tab_statement' | 'kot';
 
 /** "a4" = A4 portrait; "half_a4" = half an A4 sheet, landscape. */
@@ -57,23 +59,8 @@ export interface DocumentData {
   narration?: string;
 }
 
-/** The company profile fields the document prints. */
-export interface DocumentCompany {
-  name?: string;
-  address?: string;
-  phone?: string;
-  gstn?: string;
-}
+/** The company profile fields the document prints; any of them may be missing. */
+export type DocumentCompany = Partial<CompanyDetails>;
 
-/** The print configuration fields the document reads. */
-export interface DocumentPrintConfig {
-  format?: string;
-  headerTitle?: string;
-  subHeader?: string;
-  showGuestDetails?: boolean;
-  showRoomDetails?: boolean;
-  showLogistics?: boolean;
-  showFinanceDetails?: boolean;
-  footerText?: string;
-  showLogo?: boolean;
-}
+/** The print configuration fields the document reads; any of them may be missing. */
+export type DocumentPrintConfig = Partial<PrintConfig>;
