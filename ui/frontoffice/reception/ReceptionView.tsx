@@ -143,7 +143,9 @@ export function ReceptionView() {
   const roomIndex = useMemo(() => indexById(lists.rooms), [lists.rooms]);
   const typeIndex = useMemo(() => indexById(lists.roomTypes), [lists.roomTypes]);
   const floors = lists.floors ?? [];
-  const arrivals = lists.bookings.filter((b) => b.status === 'advance');
+  // The board re-renders on every keystroke in its searches; the booking list can be long, so the
+  // scans over it below run only when the list (or what they depend on) changes.
+  const arrivals = useMemo(() => lists.bookings.filter((b) => b.status === 'advance'), [lists.bookings]);
   const shownRooms = filterRooms(lists.rooms, { status: statusFilter, floor: floorFilter, search: roomSearch });
 
   const bounds = historyBounds(range, new Date(), custom);
@@ -152,16 +154,20 @@ export function ReceptionView() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [lists.bookings, range, custom, historySearch, customers, roomIndex],
   );
-  const sortedRows = sortRows(rangeRows, sort, (b, key) => {
-    switch (key) {
-      case 'id': return b.id;
-      case 'guest': return customers.get(b.customerId)?.name;
-      case 'in': return Date.parse(b.checkInDate);
-      case 'out': return Date.parse(b.checkOutDate);
-      case 'rooms': return roomNumbers(b, roomIndex).join(', ');
-    }
-  });
-  const anyCheckedOut = lists.bookings.some((b) => b.status === 'checked-out');
+  const sortedRows = useMemo(
+    () =>
+      sortRows(rangeRows, sort, (b, key) => {
+        switch (key) {
+          case 'id': return b.id;
+          case 'guest': return customers.get(b.customerId)?.name;
+          case 'in': return Date.parse(b.checkInDate);
+          case 'out': return Date.parse(b.checkOutDate);
+          case 'rooms': return roomNumbers(b, roomIndex).join(', ');
+        }
+      }),
+    [rangeRows, sort, customers, roomIndex],
+  );
+  const anyCheckedOut = useMemo(() => lists.bookings.some((b) => b.status === 'checked-out'), [lists.bookings]);
 
   const guestName = (b: Booking) => customers.get(b.customerId)?.name;
 
