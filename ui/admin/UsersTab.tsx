@@ -1,9 +1,10 @@
 // Users & Roles: accounts, their roles and custom permissions.
-import { EyeIcon, EyeOffIcon, KeyIcon, PauseIcon, PencilIcon, PlayIcon, TrashIcon } from '../shared/icons';
+import { KeyIcon, PauseIcon, PencilIcon, PlayIcon, TrashIcon } from '../shared/icons';
 import { useCallback, useEffect, useState } from 'react';
 import { confirmDialog } from '../shared/confirm';
 import { formatDateTime } from '../shared/format';
 import { Modal } from '../shared/Modal';
+import { RevealButton } from '../shared/RevealButton';
 import { dataApi, errorText } from '../shared/ports';
 import { Toast } from '../shared/toast';
 import type { UserRecord } from '../shared/types';
@@ -295,15 +296,7 @@ function UserForm({
                   value={state.password}
                   onChange={(e) => onChange({ ...state, password: e.target.value })}
                 />
-                <button
-                  type="button"
-                  tabIndex={-1}
-                  className="rv-eye"
-                  aria-label={show ? 'Hide password' : 'Show password'}
-                  onClick={() => setShow((s) => !s)}
-                >
-                  {show ? <EyeOffIcon /> : <EyeIcon />}
-                </button>
+                <RevealButton shown={show} onToggle={() => setShow((s) => !s)} />
               </span>
             </label>
           ) : null}
@@ -396,9 +389,7 @@ function ChangePasswordDialog({ user, onClose }: { user: UserRecord; onClose(): 
               value={pw}
               onChange={(e) => setPw(e.target.value)}
             />
-            <button type="button" tabIndex={-1} className="rv-eye" aria-label={show ? 'Hide password' : 'Show password'} onClick={() => setShow((s) => !s)}>
-              {show ? <EyeOffIcon /> : <EyeIcon />}
-            </button>
+            <RevealButton shown={show} onToggle={() => setShow((s) => !s)} />
           </span>
         </label>
       </form>

@@ -1,7 +1,7 @@
 // The sign-in screen, shown whenever nobody is signed in. The lockout counters live in this
 // module so that they last for the life of the interface, not of one mount of the screen.
 import { useRef, useState, type ReactNode } from 'react';
-import { EyeIcon, EyeOffIcon } from '../shared/icons';
+import { RevealButton } from '../shared/RevealButton';
 import { Toast } from '../shared/toast';
 import { errorText } from '../shared/ports';
 import { Auth } from './auth';
@@ -87,15 +87,7 @@ export function SignInScreen({ companyName, notice }: SignInScreenProps) {
                 value={password}
                 onChange={(e) => setPassword(e.target.value)}
               />
-              <button
-                type="button"
-                tabIndex={-1}
-                className="rv-eye"
-                aria-label={show ? 'Hide password' : 'Show password'}
-                onClick={() => setShow((s) => !s)}
-              >
-                {show ? <EyeOffIcon /> : <EyeIcon />}
-              </button>
+              <RevealButton shown={show} onToggle={() => setShow((s) => !s)} />
             </span>
           </label>
           <button type="submit" className="rv-btn rv-btn-primary rv-btn-block" disabled={!canSubmit}>
