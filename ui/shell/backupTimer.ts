@@ -33,8 +33,3 @@ export function startDailyBackupCheck(): void {
   void dailyBackupCheck();
   timer = setInterval(() => void dailyBackupCheck(), DAILY_CHECK_INTERVAL_MS);
 }
-
-export function stopDailyBackupCheck(): void {
-  if (timer) clearInterval(timer);
-  timer = null;
-}

@@ -91,8 +91,3 @@ export async function decryptEnvelope(text: string, material: EnvelopeKeyMateria
   );
   return utf8Decoder.decode(plain);
 }
-
-/** Opens an envelope, or hands back plain text unchanged. */
-export async function openText(text: string): Promise<string> {
-  return isEnvelope(text) ? decryptEnvelope(text) : text;
-}

@@ -19,11 +19,6 @@ export const PERMISSIONS = [
 
 export type Permission = (typeof PERMISSIONS)[number][0];
 
-export const PERMISSION_LABELS: Record<Permission, string> = Object.fromEntries(PERMISSIONS) as Record<
-  Permission,
-  string
->;
-
 export const ROLES = [
   ['superadmin', 'Superadmin'],
   ['admin', 'Admin'],
