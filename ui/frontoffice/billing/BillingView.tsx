@@ -12,6 +12,7 @@ import { localDateISO } from '../../shared/format';
 import { Modal } from '../../shared/Modal';
 import { Audit } from '../../shell/audit';
 import { Auth } from '../../shell/auth';
+import { roomNumbers } from '../rules/board';
 import { buildTabSettlement } from '../rules/postings';
 import type { Booking as FrontBooking, Room as FrontRoom, TabOrder } from '../rules/records';
 import type { Transaction as BookEntry } from '../../accounts/rules/books';
@@ -111,7 +112,7 @@ export function BillingView() {
   const folios = useMemo(() => lists.bookings.filter((b) => b.status === 'checked-in'), [lists.bookings]);
   const idx = useMemo(() => indexMasters(lists), [lists]);
   const customersById = useMemo(() => new Map(lists.customers.map((c) => [c.id, c])), [lists.customers]);
-  const roomNumbers = (b: Booking) => (b.roomIds ?? []).map((id) => idx.rooms.get(id)?.number ?? '').filter(Boolean).join(', ');
+  const roomList = (b: Booking) => roomNumbers(b, idx.rooms).join(', ');
 
   const select = useCallback((b: Booking) => {
     const now = new Date();
@@ -309,7 +310,7 @@ export function BillingView() {
                   <span className="rv-avatar">{initial(guest?.name)}</span>
                   <div>
                     <div className="rv-bill-name">{guest?.name || 'Unknown Guest'}</div>
-                    <div className="rv-muted">Room {roomNumbers(selected)}</div>
+                    <div className="rv-muted">Room {roomList(selected)}</div>
                   </div>
                 </div>
               </div>
@@ -470,7 +471,7 @@ export function BillingView() {
                 <span className="rv-avatar">{initial(g?.name)}</span>
                 <span className="rv-folio-text">
                   <span className="rv-folio-name">{g?.name || 'Unknown Guest'}</span>
-                  <span className="rv-muted">Room {roomNumbers(b)}</span>
+                  <span className="rv-muted">Room {roomList(b)}</span>
                 </span>
               </button>
             );

@@ -6,6 +6,7 @@ import { roundRupees } from '../../shared/money';
 import type { Transaction } from '../../accounts/rules/books';
 import type { AuditDraft, Addon, Booking, Guest, Room, RoomType, Service, TabOrder } from '../rules/records';
 import { buildCheckoutPostings, replaceCheckoutPostings, type CheckoutFigures } from '../rules/postings';
+import { roomNumbers } from '../rules/board';
 import { advanceLabel, formatDayMonYear, formatDayMonthYear } from '../documents/rules';
 import type { CostLine, DocumentData } from '../documents/types';
 
@@ -286,7 +287,7 @@ export function buildInvoiceData(input: InvoiceInput): DocumentData {
   if (bill.advance > 0) {
     costs.push({ ...advanceLabel(booking), amount: bill.advance, isAdjustment: true });
   }
-  const rooms = (booking.roomIds ?? []).map((id) => idx.rooms.get(id)?.number).filter((n): n is string => !!n);
+  const rooms = roomNumbers(booking, idx.rooms);
   return {
     type: 'invoice',
     hotelName: 'Roomvale',

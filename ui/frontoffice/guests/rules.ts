@@ -4,6 +4,7 @@
 import { roundRupees } from '../../shared/money';
 import type { Booking, Guest } from '../rules/records';
 import { countNights, type MasterIndex } from '../billing/rules';
+import { roomNumbers } from '../rules/board';
 import { advanceLabel, formatDayMonYear, formatDayMonthYear } from '../documents/rules';
 import type { CostLine, DocumentData } from '../documents/types';
 
@@ -93,7 +94,7 @@ export function stayTotal(b: Booking, idx: MasterIndex): number {
 }
 
 export function roomNumbersOf(b: Booking, idx: MasterIndex): string[] {
-  return (b.roomIds ?? []).map((id) => idx.rooms.get(id)?.number).filter((n): n is string => !!n);
+  return roomNumbers(b, idx.rooms);
 }
 
 /** One row per stay (newest first), or one row for a guest without stays. */

@@ -70,7 +70,7 @@ export function indexById<T extends { id: string }>(list: readonly T[]): Map<str
   return new Map(list.map((x) => [x.id, x] as const));
 }
 
-export function roomNumbers(b: Pick<Booking, 'roomIds'>, rooms: ReadonlyMap<string, Room>): string[] {
+export function roomNumbers(b: Pick<Booking, 'roomIds'>, rooms: ReadonlyMap<string, Pick<Room, 'number'>>): string[] {
   return (b.roomIds ?? []).map((id) => rooms.get(id)?.number).filter((n): n is string => n != null && n !== '');
 }
 
