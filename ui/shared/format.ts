@@ -55,7 +55,8 @@ export function localDateISO(d: Date = new Date()): string {
   return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
 }
 
-/** "14 December 2026": two-digit day, full month, year. */
-export function formatLongDate(d: Date = new Date()): string {
-  return `${pad2(d.getDate())} ${MONTHS_LONG[d.getMonth()]} ${d.getFullYear()}`;
+/** "14 December 2026": two-digit day, full month, year; "" for an unreadable value. */
+export function formatLongDate(value: Date | string | number = new Date()): string {
+  const d = toDate(value);
+  return d ? `${pad2(d.getDate())} ${MONTHS_LONG[d.getMonth()]} ${d.getFullYear()}` : '';
 }

@@ -87,8 +87,9 @@ export const formatDayMonYear = formatDate;
 
 /** "07 March 2026" in local time; empty text for a value that is not a date. */
 export function formatDayMonthYear(value: Date | string | number | undefined | null): string {
-  if (!formatDate(value)) return '';
-  return formatLongDate(value instanceof Date ? value : new Date(value as string | number));
+  // A bare YYYY-MM-DD is the hotel's calendar date: read it locally, never as UTC midnight.
+  if (value === null || value === undefined) return '';
+  return formatLongDate(value);
 }
 
 /** "HH:mm" of a local time. */
