@@ -17,14 +17,6 @@
 #include <string>
 #include <string_view>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -97,24 +89,13 @@ private:
             m_buf.release();
             m_buf.reset(grown);
             m_cap = cap;
-#ifdef __linux__
-            // A request of many megabytes would otherwise spend much of its time in page faults; this
-            // is only a hint, ignored without transparent huge pages.
-            constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-            const auto begin = (reinterpret_cast<std::uintptr_t>(grown) + kHuge - 1) & ~(kHuge - 1);
-            const auto end = (reinterpret_cast<std::uintptr_t>(grown) + cap) & ~(kHuge - 1);
-            if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+            // A request of many megabytes would otherwise spend much of its time in page faults.
+            rv::platform::adviseLargeWrite(grown, cap);
         }
         // A plain read returns what has arrived: the caller may be waiting for this reply before it
         // sends more, so never wait for a full block.
         for (;;) {
-#ifdef _WIN32
-            const int got = ::_read(0, m_buf.get() + m_len, static_cast<unsigned>(kBlock));
-#else
-            const ssize_t got = ::read(0, m_buf.get() + m_len, kBlock);
-            if (got < 0 && errno == EINTR) continue;
-#endif
+            const long long got = rv::platform::readStdin(m_buf.get() + m_len, kBlock);
             if (got <= 0) m_eof = true;
             else m_len += static_cast<std::size_t>(got);
             return;

@@ -1,11 +1,11 @@
 #include "fastjson.h"
 
+#include "platform.h"
+#include "text.h"
+
 #include <cstdint>
 #include <cstring>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace rv::fastjson {
 namespace {
@@ -37,29 +37,7 @@ inline const char* findSpecial(const char* p, const char* end) {
 
 // Length of the well-formed UTF-8 sequence at p (lead byte 0x80 or above), or 0.
 inline std::size_t utf8Sequence(const char* p, const char* end) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    const std::size_t avail = static_cast<std::size_t>(end - p);
-    const unsigned char b0 = u[0];
-    std::size_t width;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        width = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        width = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;  // no encoded surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        width = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (avail < width) return 0;
-    if (u[1] < lo || u[1] > hi) return 0;
-    for (std::size_t i = 2; i < width; ++i)
-        if (u[i] < 0x80 || u[i] > 0xBF) return 0;
-    return width;
+    return utf8SequenceLength(std::string_view(p, static_cast<std::size_t>(end - p)));
 }
 
 void appendUtf8(std::string& s, std::uint32_t cp) {
@@ -84,15 +62,11 @@ void appendUtf8(std::string& s, std::uint32_t cp) {
 // huge pages for the destination first (a hint: without transparent huge pages nothing changes).
 void appendLarge(std::string& s, const char* from, const char* to) {
     const auto n = static_cast<std::size_t>(to - from);
-#ifdef __linux__
-    constexpr std::size_t kHuge = std::size_t{2} << 20;
-    if (n >= 4 * kHuge && s.capacity() - s.size() < n) {
+    constexpr std::size_t kLarge = std::size_t{8} << 20;
+    if (n >= kLarge && s.capacity() - s.size() < n) {
         s.reserve(s.size() + n);
-        const auto begin = (reinterpret_cast<std::uintptr_t>(s.data() + s.size()) + kHuge - 1) & ~(kHuge - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(s.data() + s.capacity())) & ~(kHuge - 1);
-        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        platform::adviseLargeWrite(s.data() + s.size(), s.capacity() - s.size());
     }
-#endif
     s.append(from, n);
 }
 

@@ -64,4 +64,12 @@ void installFaultHandlers(void (*onFault)(const char* description));
 // Standard input and output carry bytes unchanged (no newline translation).
 void useBinaryStdio();
 
+// Reads what standard input has ready, up to `capacity` bytes, without waiting for more: the
+// number of bytes read, 0 at end of input, or -1 on an error.
+long long readStdin(char* into, std::size_t capacity);
+
+// A hint that the memory in [begin, begin + length) will be filled at once: where the system has
+// large pages, ask for them so that copying many megabytes does not stall on page faults.
+void adviseLargeWrite(void* begin, std::size_t length);
+
 }  // namespace rv::platform

@@ -10,6 +10,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdint>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
 #endif
@@ -198,5 +202,26 @@ void installFaultHandlers(void (*onFault)(const char* description)) {
 }
 
 void useBinaryStdio() {}
+
+long long readStdin(char* into, std::size_t capacity) {
+    for (;;) {
+        const ssize_t got = ::read(0, into, capacity);
+        if (got < 0 && errno == EINTR) continue;
+        return got;
+    }
+}
+
+void adviseLargeWrite(void* begin, std::size_t length) {
+#ifdef __linux__
+    // Only a hint: without transparent huge pages nothing changes.
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const auto from = (reinterpret_cast<std::uintptr_t>(begin) + kHuge - 1) & ~(kHuge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(begin) + length) & ~(kHuge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)length;
+#endif
+}
 
 }  // namespace rv::platform

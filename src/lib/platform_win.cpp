@@ -230,4 +230,11 @@ void useBinaryStdio() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+long long readStdin(char* into, std::size_t capacity) {
+    const unsigned chunk = capacity > 0x40000000u ? 0x40000000u : static_cast<unsigned>(capacity);
+    return ::_read(0, into, chunk);
+}
+
+void adviseLargeWrite(void*, std::size_t) {}
+
 }  // namespace rv::platform

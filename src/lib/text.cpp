@@ -47,6 +47,12 @@ std::size_t sequenceLength(const unsigned char* p, std::size_t n, std::size_t& m
 
 }  // namespace
 
+std::size_t utf8SequenceLength(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    std::size_t matched;
+    return sequenceLength(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), matched);
+}
+
 bool isValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t n = bytes.size();

@@ -1,12 +1,17 @@
 // UTF-8 helpers for texts that cross the command boundary.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace rv {
 
 bool isValidUtf8(std::string_view bytes);
+
+// Length of the well-formed UTF-8 sequence that `bytes` starts with (1 for ASCII), or 0 when it
+// starts with a broken one or is empty.
+std::size_t utf8SequenceLength(std::string_view bytes);
 
 // Replaces every invalid sequence with U+FFFD, as the host does for paths it cannot convert.
 std::string utf8Lossy(std::string_view bytes);
