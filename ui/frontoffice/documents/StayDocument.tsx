@@ -94,14 +94,7 @@ function HalfA4({ data, company, cfg }: LayoutProps) {
         <div className="rv-doc-head-left">
           <span className="rv-doc-badge" style={{ background: badge.color }}>{badge.text}</span>
           <div className="rv-doc-name">{name}</div>
-          {company ? (
-            <>
-              {addressLines(company.address, 2).map((l, i) => (
-                <div key={i} className="rv-doc-address">{l}</div>
-              ))}
-              {company.phone ? <div className="rv-doc-phone">{company.phone}</div> : null}
-            </>
-          ) : null}
+          <CompanyContact company={company} lines={2} />
         </div>
         <div className="rv-doc-head-right">
           <div className="rv-doc-caption">Receipt No</div>
@@ -204,14 +197,7 @@ function FullA4({ data, company, cfg }: LayoutProps) {
         <span className="rv-doc-badge" style={{ background: badge.color }}>{badge.text}</span>
         <div className="rv-doc-name">{name}</div>
         {cfg.subHeader ? <div className="rv-doc-subheader">{cfg.subHeader}</div> : null}
-        {company ? (
-          <>
-            {addressLines(company.address, 3).map((l, i) => (
-              <div key={i} className="rv-doc-address">{l}</div>
-            ))}
-            {company.phone ? <div className="rv-doc-phone">{company.phone}</div> : null}
-          </>
-        ) : null}
+        <CompanyContact company={company} lines={3} />
       </header>
 
       <div className="rv-doc-band">
@@ -316,6 +302,19 @@ function FullA4({ data, company, cfg }: LayoutProps) {
 }
 
 /** Renders the document where it is mounted; printing is printStayDocument's job. */
+/** The hotel's address (at most `lines` lines) and phone under its name. */
+function CompanyContact({ company, lines }: { company: DocumentCompany | null | undefined; lines: number }) {
+  if (!company) return null;
+  return (
+    <>
+      {addressLines(company.address, lines).map((l, i) => (
+        <div key={i} className="rv-doc-address">{l}</div>
+      ))}
+      {company.phone ? <div className="rv-doc-phone">{company.phone}</div> : null}
+    </>
+  );
+}
+
 export function StayDocument({ data, company, printConfig, format, claimPage = true }: StayDocumentProps) {
   const cfg = resolvePrintConfig(printConfig);
   const half = layoutIsHalfA4(printConfig, format);
