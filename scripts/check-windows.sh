@@ -27,7 +27,7 @@ x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -static \
   -Isrc/lib -Isrc -I"$work/include" \
   src/lib/platform_win.cpp src/lib/environment.cpp src/lib/storage.cpp src/lib/dbfile.cpp \
   src/lib/backups.cpp src/lib/exports.cpp src/lib/crash.cpp src/lib/dispatcher.cpp \
-  src/lib/base64.cpp src/lib/text.cpp src/lib/fastjson.cpp src/cmd/main.cpp \
+  src/lib/base64.cpp src/lib/changelog.cpp src/lib/text.cpp src/lib/fastjson.cpp src/cmd/main.cpp \
   -o "$work/app/roomvale-cmd.exe"
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QTimer>
 
+#include <algorithm>
 #include <vector>
 #include <QWebEnginePage>
 
@@ -31,6 +32,18 @@ Bridge::Bridge(rv::Dispatcher& dispatcher, ResultStore& results, QWebEnginePage*
     , m_results(results)
     , m_page(page)
 {
+    m_worker.setObjectName(QStringLiteral("roomvale-files"));
+    m_workerContext = new QObject;
+    m_workerContext->moveToThread(&m_worker);
+    connect(&m_worker, &QThread::finished, m_workerContext, &QObject::deleteLater);
+    m_worker.start();
+}
+
+Bridge::~Bridge()
+{
+    // A write in progress finishes before the program goes: quitting mid-write would leave db.tmp.
+    m_worker.quit();
+    m_worker.wait();
 }
 
 void Bridge::invoke(const QString& id, const QString& name, const QString& argsJson, const QStringList& stagedKeys,
@@ -72,7 +85,7 @@ void Bridge::pump()
 void Bridge::pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::json> args, size_t index)
 {
     if (index == call->pulls.size()) {
-        finish(*call, *args);
+        finish(*call, std::move(args));
         return;
     }
     const Pull& pull = call->pulls[index];
@@ -138,9 +151,25 @@ void Bridge::finishWithError(const Call& call, const std::string& error)
     send(call.id, rv::Reply::failure(error));
 }
 
-void Bridge::finish(const Call& call, const nlohmann::json& args)
+void Bridge::finish(const Call& call, std::shared_ptr<nlohmann::json> args)
 {
-    send(call.id, m_dispatcher.call(call.name.toStdString(), args));
+    const std::string name = call.name.toStdString();
+    if (std::find(m_windowCommands.begin(), m_windowCommands.end(), name) != m_windowCommands.end()) {
+        send(call.id, m_dispatcher.call(name, *args));
+        return;
+    }
+    QPointer<Bridge> self(this);
+    const QString id = call.id;
+    QMetaObject::invokeMethod(m_workerContext, [self, this, id, name, args] {
+        auto r = std::make_shared<rv::Reply>(m_dispatcher.call(name, *args));
+        QMetaObject::invokeMethod(
+            this,
+            [self, id, r] {
+                if (self)
+                    self->send(id, *r);
+            },
+            Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
 }
 
 void Bridge::send(const QString& id, const rv::Reply& r)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 
 #include <deque>
 #include <memory>
@@ -24,6 +25,10 @@ class Bridge : public QObject {
     Q_OBJECT
 public:
     Bridge(rv::Dispatcher& dispatcher, ResultStore& results, QWebEnginePage* page, QObject* parent = nullptr);
+    ~Bridge() override;
+
+    /** Commands that show a window or talk to the desktop: they must run on the window's thread. */
+    void runOnWindowThread(const std::string& name) { m_windowCommands.push_back(name); }
 
 public slots:
     /**
@@ -53,7 +58,7 @@ private:
     };
     void pump();
     void pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::json> args, size_t index);
-    void finish(const Call& call, const nlohmann::json& args);
+    void finish(const Call& call, std::shared_ptr<nlohmann::json> args);
     void finishWithError(const Call& call, const std::string& error);
     void send(const QString& id, const rv::Reply& reply);
 
@@ -61,6 +66,11 @@ private:
     ResultStore& m_results;
     QPointer<QWebEnginePage> m_page;
     std::deque<Call> m_queue;
+    // File work runs here, so that a flush or a big write never holds up the window. Calls still
+    // go one at a time and in order: the next starts only when this one has answered.
+    QThread m_worker;
+    QObject* m_workerContext = nullptr;
+    std::vector<std::string> m_windowCommands;
     bool m_busy = false;
     // The newest big text pulled from the page, under its stage key.
     QString m_lastKey;

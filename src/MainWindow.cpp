@@ -2,6 +2,7 @@
 
 #include "AppPage.h"
 
+#include <QCloseEvent>
 #include <QWebEngineView>
 
 MainWindow::MainWindow(QWebEngineProfile* profile, QWidget* parent)
@@ -32,4 +33,13 @@ void MainWindow::activate()
     show();
     raise();
     activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closeGuard && m_closeGuard()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

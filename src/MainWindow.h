@@ -3,6 +3,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QWebEngineProfile;
 class QWebEngineView;
 class AppPage;
@@ -19,7 +21,17 @@ public:
     /** Brings the window back from the taskbar and gives it the focus. */
     void activate();
 
+    /**
+     * Asked before the window closes: true holds the close back (the guard finishes the work it
+     * stands for, then quits the program itself).
+     */
+    void setCloseGuard(std::function<bool()> guard) { m_closeGuard = std::move(guard); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QWebEngineView* m_view;
     AppPage* m_page;
+    std::function<bool()> m_closeGuard;
 };

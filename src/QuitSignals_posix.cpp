@@ -9,6 +9,7 @@
 
 namespace {
 int g_pipe[2] = {-1, -1};
+std::function<void()> g_onRequest;
 
 extern "C" void onTerminate(int)
 {
@@ -18,15 +19,19 @@ extern "C" void onTerminate(int)
 }
 } // namespace
 
-void quitOnTerminationRequest()
+void quitOnTerminationRequest(std::function<void()> onRequest)
 {
+    g_onRequest = std::move(onRequest);
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_pipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, QCoreApplication::instance(), [] {
         char c;
         [[maybe_unused]] auto n = ::read(g_pipe[0], &c, 1);
-        QCoreApplication::quit();
+        if (g_onRequest)
+            g_onRequest();
+        else
+            QCoreApplication::quit();
     });
     struct sigaction sa = {};
     sa.sa_handler = onTerminate;

@@ -23,6 +23,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QTimer>
 
 #include <memory>
 
@@ -59,11 +60,34 @@ QString profileFolder(const rv::Environment& env)
     return QString::fromUtf8(reinterpret_cast<const char*>(path.data()), static_cast<qsizetype>(path.size()));
 }
 
+/**
+ * Without a GPU (virtual machines, remote desktops) the web engine would composite through a
+ * software emulation of OpenGL, which costs far more CPU than drawing in software outright: pick
+ * the software path when the system offers no render device.
+ */
+void chooseRenderingPath()
+{
+#if defined(Q_OS_LINUX)
+    bool hasRenderNode = false;
+    QDir dri(QStringLiteral("/dev/dri"));
+    if (dri.exists())
+        hasRenderNode = !dri.entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+    if (hasRenderNode)
+        return;
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--disable-gpu"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     rv::installCrashHandler();
+    chooseRenderingPath();
     AssetSchemeHandler::registerScheme();
     // An Indian hotel: date fields read day/month/year whatever the machine's own language is.
     // The web engine takes its language from the default locale when it starts.
@@ -80,8 +104,6 @@ int main(int argc, char** argv)
     if (!guard.claim())
         return 0;
 
-    quitOnTerminationRequest();
-
     rv::Dispatcher dispatcher(env);
     ResultStore results;
 
@@ -96,6 +118,22 @@ int main(int argc, char** argv)
     auto* schemeHandler = new AssetSchemeHandler(results, profile);
     profile->installUrlSchemeHandler(AssetSchemeHandler::kScheme, schemeHandler);
 
+    // Quitting first folds the change log into db.json, so that db.json alone holds everything
+    // once the program is gone. The page does that work and answers `quit_ready`; a page that
+    // cannot answer in time loses nothing (the log keeps every change), it only quits later.
+    struct QuitState {
+        bool flushing = false;
+        bool done = false;
+        QTimer deadline;
+    } quitState;
+    quitState.deadline.setSingleShot(true);
+    auto finishQuit = [&quitState] {
+        quitState.done = true;
+        QApplication::quit();
+    };
+    QObject::connect(&quitState.deadline, &QTimer::timeout, finishQuit);
+    std::function<void()> requestQuit;
+
     int status = 0;
     {
         auto window = std::make_unique<MainWindow>(profile);
@@ -104,8 +142,43 @@ int main(int argc, char** argv)
         page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
 
         addWindowCommands(dispatcher, window.get());
+        dispatcher.add("quit_ready", [finishQuit](const nlohmann::json&) {
+            QMetaObject::invokeMethod(QApplication::instance(), finishQuit, Qt::QueuedConnection);
+            return rv::Reply::success();
+        });
         auto* channel = new QWebChannel(page);
         auto* bridge = new Bridge(dispatcher, results, page, channel);
+        for (const char* name : {"plugin:dialog|open", "plugin:dialog|save", "plugin:shell|open", "quit_ready"})
+            bridge->runOnWindowThread(name);
+
+        requestQuit = [&quitState, finishQuit, page] {
+            if (quitState.done) {
+                QApplication::quit();
+                return;
+            }
+            if (quitState.flushing)
+                return;
+            quitState.flushing = true;
+            quitState.deadline.start(120000);
+            page->runJavaScript(
+                QStringLiteral("typeof window.__rvBeforeQuit === 'function' && window.__rvBeforeQuit() === true"),
+                [finishQuit](const QVariant& started) {
+                    if (!started.toBool())
+                        finishQuit();
+                });
+        };
+        window->setCloseGuard([&quitState, &requestQuit] {
+            if (quitState.done)
+                return false;
+            requestQuit();
+            return true;
+        });
+        quitOnTerminationRequest([&requestQuit] {
+            if (requestQuit)
+                requestQuit();
+            else
+                QApplication::quit();
+        });
         channel->registerObject(QStringLiteral("rvBridge"), bridge);
         page->setWebChannel(channel);
 
@@ -126,6 +199,7 @@ int main(int argc, char** argv)
         page->load(QUrl(QStringLiteral("rv://app/")));
         window->show();
         status = QApplication::exec();
+        requestQuit = nullptr;
     }
     delete profile;
     return status;

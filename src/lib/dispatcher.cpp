@@ -1,6 +1,7 @@
 #include "dispatcher.h"
 
 #include "backups.h"
+#include "changelog.h"
 #include "dbfile.h"
 #include "exports.h"
 #include "storage.h"
@@ -139,6 +140,11 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
     add("restore_backup", [env_](const json& a) {
         return fromResult(restore_backup(*env_, requiredText(a, "restore_backup", "filename")));
     });
+    add("log_append", [env_](const json& a) {
+        return fromResult(log_append(*env_, requiredText(a, "log_append", "data")));
+    });
+    add("log_read", [env_](const json&) { return fromResult(log_read(*env_)); });
+    add("log_reset", [env_](const json&) { return fromStatus(log_reset(*env_)); });
     add("write_text_file", [](const json& a) {
         const auto& path = requiredText(a, "write_text_file", "path");
         const auto& content = requiredText(a, "write_text_file", "content");

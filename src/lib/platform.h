@@ -21,6 +21,10 @@ public:
 
     // Creates the file, or truncates an existing one.
     std::error_code create(const std::filesystem::path& path);
+    // Opens the file for appending at its end, creating it when missing.
+    std::error_code openAppend(const std::filesystem::path& path);
+    // Pushes the data (and the metadata needed to read it back) to the storage device.
+    std::error_code syncData();
     // Writes every byte, repeating partial and interrupted writes; a write that accepts nothing is an error.
     std::error_code writeAll(std::string_view bytes);
     // Pushes data and metadata to the storage device.

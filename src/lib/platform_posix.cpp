@@ -38,6 +38,29 @@ std::error_code OutputFile::create(const std::filesystem::path& path) {
     return {};
 }
 
+std::error_code OutputFile::openAppend(const std::filesystem::path& path) {
+    close();
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return lastError();
+    m_handle = fd;
+    return {};
+}
+
+std::error_code OutputFile::syncData() {
+    int rc;
+    do {
+#if defined(__APPLE__)
+        rc = ::fsync(static_cast<int>(m_handle));
+#else
+        rc = ::fdatasync(static_cast<int>(m_handle));
+#endif
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? std::error_code{} : lastError();
+}
+
 std::error_code OutputFile::writeAll(std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();

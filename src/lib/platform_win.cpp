@@ -36,6 +36,17 @@ std::error_code OutputFile::create(const std::filesystem::path& path) {
     return {};
 }
 
+std::error_code OutputFile::openAppend(const std::filesystem::path& path) {
+    close();
+    HANDLE h = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastError();
+    m_handle = reinterpret_cast<std::intptr_t>(h);
+    return {};
+}
+
+std::error_code OutputFile::syncData() { return syncToDevice(); }
+
 std::error_code OutputFile::writeAll(std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();

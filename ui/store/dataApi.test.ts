@@ -24,6 +24,13 @@ const plainDoc = (over: Record<string, unknown> = {}) => JSON.stringify({ ...cre
 const sealedDoc = async (over: Record<string, unknown> = {}) => encryptEnvelope(plainDoc(over));
 const backupName = (n: number) => `db_backup_16000000000000000${String(n).padStart(2, '0')}.json`;
 
+/** What the next start would see: db.json with its change log replayed. */
+async function reopened(host: MemoryHost): Promise<DatabaseDocument> {
+  const b = api(host);
+  await b.initialize();
+  return b.peekDocument()!;
+}
+
 /** A host whose db.json holds a loaded, completed document, and an API that has loaded it. */
 async function loaded(over: Record<string, unknown> = {}) {
   const host = createMemoryHost({ db: await sealedDoc(over) });
@@ -38,7 +45,7 @@ describe('load', () => {
     const host = createMemoryHost();
     const first = api(host);
     await first.initialize();
-    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file']);
+    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file', 'log_reset']);
     expect(await stored(host.db)).toEqual(createDefaultDocument());
     expect(await first.getUsers()).toEqual([]);
     expect(host.db!.startsWith('ENC:')).toBe(true);
@@ -49,12 +56,12 @@ describe('load', () => {
     const doc = await stored(host.db);
     expect((doc.users as unknown[]).length).toBe(1);
     expect((doc.ledgers as unknown[]).length).toBe(10);
-    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file']);
+    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file', 'log_read', 'create_backup', 'write_db_file', 'log_reset']);
 
     // Nothing left to complete: a third load writes nothing.
     host.calls.length = 0;
     await api(host).initialize();
-    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file']);
+    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file', 'log_read']);
   });
 
   test('startup_cleanup notes are logged and its failure is harmless', async () => {
@@ -179,22 +186,24 @@ describe('mutation queue', () => {
     });
     expect(await Promise.all([p1, p2])).toEqual(['one', 'two']);
     expect(seen).toEqual([1]);
-    expect(host.commands()).toEqual(['create_backup', 'write_db_file', 'create_backup', 'write_db_file']);
-    expect((await stored(host.db)).bookingCounter).toBe(2);
+    expect(host.commands()).toEqual(['log_append', 'log_append']);
+    expect((await reopened(host)).bookingCounter).toBe(2);
   });
 
   test('a refused write keeps the previous document and the queue goes on', async () => {
     const { host, a } = await loaded();
-    host.refuse('write_db_file', 'Failed to create tmp file /d/db.tmp: Is a directory');
+    host.refuse('log_append', 'Failed to sync log /d/db.log: Input/output error');
     const failed = a.saveRooms([{ id: 'r1', number: '101', typeId: '1', floor: '1st Floor', status: 'available' }]);
     const next = a.mutate((d) => {
-      host.refuse('write_db_file', null);
+      host.refuse('log_append', null);
       return { next: { ...d, bookingCounter: 9 }, result: d.rooms.length };
     });
-    await expect(failed).rejects.toBe('Failed to create tmp file /d/db.tmp: Is a directory');
+    await expect(failed).rejects.toBe('Failed to sync log /d/db.log: Input/output error');
     expect(await next).toBe(0);
     expect(await a.getRooms()).toEqual([]);
-    expect((await stored(host.db)).bookingCounter).toBe(9);
+    const after = await reopened(host);
+    expect(after.bookingCounter).toBe(9);
+    expect(after.rooms).toEqual([]);
   });
 
   test('a change that throws writes nothing and does not stop the queue', async () => {
@@ -205,15 +214,18 @@ describe('mutation queue', () => {
     const good = a.saveFloors([]);
     await expect(bad).rejects.toThrow('nope');
     await good;
-    expect(host.commands()).toEqual(['create_backup', 'write_db_file']);
+    expect(host.commands()).toEqual(['log_append']);
   });
 
   test('a failed backup is logged and the write goes ahead', async () => {
     const { host, a } = await loaded();
     host.refuse('create_backup', 'Failed to write backup /b/x: full');
     await a.saveFloors([]);
+    await a.compact();
     expect(await a.getFloors()).toEqual([]);
     expect(logs).toContain('Backup creation failed (continuing with main write):');
+    expect((await stored(host.db)).floors).toEqual([]);
+    expect(host.log).toBe('');
   });
 
   test.each([
@@ -231,8 +243,11 @@ describe('mutation queue', () => {
   test('the throttle comes from the document being written', async () => {
     const { host, a } = await loaded();
     await a.saveBackupSettings({ intervalMinutes: 0.5, dailyTime: '', lastDailyBackup: '' });
-    expect(host.calls[0]).toMatchObject({ cmd: 'create_backup', args: { force: false, throttleSeconds: 30 } });
-    expect(host.calls[0].args.data).toBe(host.calls[1].args.data);
+    await a.compact();
+    expect(host.commands()).toEqual(['log_append', 'create_backup', 'write_db_file', 'log_reset']);
+    expect(host.calls[1]).toMatchObject({ cmd: 'create_backup', args: { force: false, throttleSeconds: 30 } });
+    // The backup is byte for byte the new db.json.
+    expect(host.calls[1].args.data).toBe(host.calls[2].args.data);
   });
 
   test('a manual backup is forced, rewrites db.json with the same content and keeps the document', async () => {
@@ -240,7 +255,11 @@ describe('mutation queue', () => {
     const before = await a.getRooms();
     const content = await stored(host.db);
     await a.createManualBackup();
-    expect(host.calls.map((c) => [c.cmd, c.args.force])).toEqual([['create_backup', true], ['write_db_file', undefined]]);
+    expect(host.calls.map((c) => [c.cmd, c.args.force])).toEqual([
+      ['create_backup', true],
+      ['write_db_file', undefined],
+      ['log_reset', undefined],
+    ]);
     expect(await stored(host.db)).toEqual(content);
     expect(await a.getRooms()).toBe(before);
   });
@@ -258,7 +277,7 @@ describe('Data API', () => {
     const rooms = [{ id: 'r1', number: '101', typeId: '1', floor: '1st Floor', status: 'occupied' }];
     const bookings = [{ id: 'b1' }] as unknown as DatabaseDocument['bookings'];
     await a.batchUpdate({ rooms, bookings });
-    expect(host.commands().filter((c) => c === 'write_db_file')).toHaveLength(1);
+    expect(host.commands()).toEqual(['log_append']);
     expect(await a.getRooms()).toBe(rooms);
     expect(await a.getBookings()).toBe(bookings);
     expect((await a.getRoomTypes()).length).toBe(3);
@@ -274,7 +293,7 @@ describe('Data API', () => {
   ])('getNextBookingNumber on a counter of %j returns %d and stores it', async (counter, next) => {
     const { host, a } = await loaded({ bookingCounter: counter });
     expect(await a.getNextBookingNumber()).toBe(next);
-    expect((await stored(host.db)).bookingCounter).toBe(next);
+    expect((await reopened(host)).bookingCounter).toBe(next);
   });
 
   test('concurrent reservations never share a number', async () => {

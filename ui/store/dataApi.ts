@@ -19,7 +19,16 @@ import {
   recoveryNotice,
   versionTooNewMessage,
 } from './errors';
-import { decryptEnvelope, encryptEnvelopeBytes, isEnvelope } from './envelope';
+import {
+  type ChangeRecord,
+  changeOps,
+  isChangeRecord,
+  replayRecords,
+  snapshotIdOf,
+  snapshotIdOfPlain,
+  snapshotIdOfSealed,
+} from './changeLog';
+import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, sealEnvelope } from './envelope';
 import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
@@ -71,6 +80,13 @@ export const AUDIT_LOG_LIMIT = 10000;
 /** A change: from the current document to the next one, plus what the caller gets back. */
 export type ChangeFunction<R = void> = (current: DatabaseDocument) => { next: DatabaseDocument; result: R };
 
+// A change as the store runs it: `whole` names members handed in as the very object they
+// replace (changed in place by the caller), which the log must then carry whole.
+type StoreChange<R> = (current: DatabaseDocument) => { next: DatabaseDocument; result: R; whole?: string[] };
+
+/** Size of the change log past which it is folded into db.json. */
+export const LOG_COMPACT_BYTES = 8 * 1024 * 1024;
+
 export interface DataApiOptions {
   /** The host transport; defaults to the shared host doorway. */
   invoke?: HostInvoke;
@@ -82,6 +98,7 @@ interface RecoveredBackup {
   text: string;
   name: string;
   parsed: Record<string, unknown>;
+  snapshot: string;
 }
 
 const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
@@ -118,6 +135,13 @@ export class DataApi {
   private loading: Promise<DatabaseDocument> | null = null;
   private tail: Promise<unknown> = Promise.resolve();
 
+  // The snapshot db.json holds (null until one is known), and the change records appended to
+  // the log since it was written.
+  private snapshotId: string | null = null;
+  private logSeq = 0;
+  private logBytes = 0;
+  private compactionQueued: Promise<void> | null = null;
+
   constructor(options: DataApiOptions = {}) {
     this.host = options.invoke ?? ((cmd, args) => hostInvoke(cmd, args));
     this.now = options.now ?? (() => new Date());
@@ -142,6 +166,9 @@ export class DataApi {
   }
 
   async reload(): Promise<void> {
+    // What the log holds reaches db.json first, so the file read back is the whole story. If that
+    // fails the log is still on disk, and the load below replays it.
+    await this.compact().catch((e) => diag.warn('[db-log] compaction before reload failed:', e));
     this.doc = null;
     this.readOnly = null;
     this.loading = null;
@@ -177,6 +204,8 @@ export class DataApi {
   }
 
   async setConfig(dataPath: string, backupPath: string): Promise<void> {
+    // The folder being left keeps a complete db.json (or, if that fails, db.json and its log).
+    await this.compact().catch((e) => diag.warn('[db-log] compaction before folder change failed:', e));
     await this.call('set_config', { dataPath, backupPath });
   }
 
@@ -206,7 +235,7 @@ export class DataApi {
     throw error;
   }
 
-  /** Reads db.json through the host, recovering from backups, and completes older shapes. */
+  /** Reads db.json and its change log through the host, recovering from backups, and completes older shapes. */
   async loadDocument(): Promise<DatabaseDocument> {
     let text: string;
     try {
@@ -216,7 +245,7 @@ export class DataApi {
         const fresh = createDefaultDocument();
         this.doc = fresh;
         this.readOnly = null;
-        await this.persistDocument(fresh);
+        await this.writeSnapshot(fresh);
         return fresh;
       }
       throw e;
@@ -226,9 +255,12 @@ export class DataApi {
     let backupName: string | null = null;
     let parsed: Record<string, unknown> | null = null;
     let plain = text;
+    let snapshot = '';
     if (isEnvelope(text)) {
       try {
-        plain = await decryptEnvelope(text);
+        const opened = await openEnvelope(text);
+        plain = opened.plain;
+        snapshot = snapshotIdOfSealed(opened.sealed);
       } catch {
         diag.warn('[db-recovery] Main DB decrypt failed — scanning backups…');
         const found = await this.scanBackups();
@@ -236,7 +268,10 @@ export class DataApi {
         backupName = found.name;
         plain = found.text;
         parsed = found.parsed;
+        snapshot = found.snapshot;
       }
+    } else {
+      snapshot = snapshotIdOfPlain(text);
     }
     if (!parsed) {
       try {
@@ -248,11 +283,18 @@ export class DataApi {
         backupName = found.name;
         plain = found.text;
         parsed = found.parsed;
+        snapshot = found.snapshot;
       }
     }
     if (isTooNewVersion(parsed.dbVersion)) {
       this.failLoad('version_too_new', new DBLoadError('version', versionTooNewMessage(parsed.dbVersion)));
     }
+
+    // The log extends the snapshot it names: db.json, or the backup taken of it at compaction.
+    const replay = await this.replayLog(parsed, snapshot);
+    this.snapshotId = snapshot;
+    this.logSeq = replay.applied;
+    this.logBytes = replay.bytes;
 
     const working = overlayOnDefault(parsed);
     let changed = await completeDocument(working, parsed, { now: this.now() });
@@ -264,9 +306,47 @@ export class DataApi {
       changed = true;
     }
     if (applyTransactionSteps(working)) changed = true;
+    // A log with unreadable or foreign records is folded away now, before new records follow them.
+    if (replay.dirty) changed = true;
     // Not through the queue: the load is what the queue's first step would wait for.
-    if (changed) await this.persistDocument(working);
+    if (changed) await this.writeSnapshot(working);
     return working;
+  }
+
+  /** Applies the change log to the parsed snapshot; unreadable records are left out with a log line. */
+  private async replayLog(
+    parsed: Record<string, unknown>,
+    snapshot: string,
+  ): Promise<{ applied: number; bytes: number; dirty: boolean }> {
+    let text: string;
+    try {
+      text = await this.call<string>('log_read');
+    } catch (e) {
+      // Not fatal: db.json alone is a consistent (if older) document; the next compaction rewrites
+      // it, and the log stays on disk for support until then.
+      diag.warn('[db-log] log_read failed:', e);
+      return { applied: 0, bytes: 0, dirty: false };
+    }
+    if (typeof text !== 'string' || text.length === 0) return { applied: 0, bytes: 0, dirty: false };
+    const lines = text.split('\n');
+    while (lines.length && lines[lines.length - 1] === '') lines.pop();
+    const records: ChangeRecord[] = [];
+    let unreadable = 0;
+    for (let i = 0; i < lines.length; i++) {
+      try {
+        const record: unknown = JSON.parse(await decryptEnvelope(lines[i]));
+        if (!isChangeRecord(record)) throw new Error('not a change record');
+        records.push(record);
+      } catch {
+        unreadable++;
+        if (i === lines.length - 1) diag.warn('[db-log] Ignored a torn last change record');
+        else diag.warn(`[db-log] Change record on line ${i + 1} could not be read — skipped`);
+      }
+    }
+    const outcome = replayRecords(parsed, snapshot, records);
+    for (const why of outcome.skipped) diag.warn(`[db-log] Not applied: ${why}`);
+    if (outcome.applied) diag.info(`[db-log] Replayed ${outcome.applied} change records`);
+    return { applied: outcome.applied, bytes: text.length, dirty: unreadable > 0 || outcome.skipped.length > 0 };
   }
 
   /** The newest backup that opens, parses and is not of a newer version. */
@@ -291,9 +371,12 @@ export class DataApi {
       try {
         const stored = await this.call<string>('restore_backup', { filename: name });
         let text = stored;
+        let snapshot = snapshotIdOfPlain(stored);
         if (isEnvelope(stored)) {
           try {
-            text = await decryptEnvelope(stored);
+            const opened = await openEnvelope(stored);
+            text = opened.plain;
+            snapshot = snapshotIdOfSealed(opened.sealed);
           } catch {
             diag.warn(`[db-recovery] Backup ${name} could not be decrypted — skipping`);
             continue;
@@ -305,7 +388,7 @@ export class DataApi {
           continue;
         }
         diag.info(`[db-recovery] Found valid backup: ${name}`);
-        return { text, name, parsed };
+        return { text, name, parsed, snapshot };
       } catch (e) {
         diag.warn(`[db-recovery] Backup ${name} failed:`, e);
       }
@@ -317,16 +400,21 @@ export class DataApi {
   // ------------------------------------------------------------ queue and persistence
 
   /**
-   * Runs `change` as the next step of the queue. The step writes the next document (backup,
-   * then db.json) and only then makes it current, so memory never runs ahead of the disk.
-   * A failed step leaves everything as it was and does not stop the steps behind it.
+   * Runs `change` as the next step of the queue. The step makes the change durable (a record in
+   * the change log, flushed by the host) and only then makes the next document current, so memory
+   * never runs ahead of the disk. A failed step leaves everything as it was and does not stop the
+   * steps behind it.
    */
   mutate<R>(change: ChangeFunction<R>): Promise<R> {
+    return this.change(change);
+  }
+
+  private change<R>(change: StoreChange<R>): Promise<R> {
     const step = async (): Promise<R> => {
       if (this.readOnly) throw new DBReadOnlyError(this.readOnly.reason);
       const current = await this.current();
-      const { next, result } = change(current);
-      await this.persistDocument(next);
+      const { next, result, whole } = change(current);
+      await this.record(current, next, whole);
       this.doc = next;
       return result;
     };
@@ -342,19 +430,72 @@ export class DataApi {
     return run;
   }
 
+  /** Appends what the change did to the log; a change that did nothing writes nothing. */
+  private async record(current: DatabaseDocument, next: DatabaseDocument, whole: string[] = []): Promise<void> {
+    if (this.snapshotId == null) {
+      // No snapshot to extend yet (a document installed without a load): write one.
+      await this.writeSnapshot(next);
+      return;
+    }
+    const ops = changeOps(current, next, whole);
+    if (ops.length === 0) return;
+    const record: ChangeRecord = { v: 1, base: this.snapshotId, seq: this.logSeq + 1, ops };
+    const sealed = await encryptEnvelope(JSON.stringify(record));
+    const reply = await this.call<{ size?: number } | null>('log_append', { data: sealed });
+    this.logSeq = record.seq;
+    this.logBytes = typeof reply?.size === 'number' ? reply.size : this.logBytes + sealed.length + 1;
+    if (this.logBytes > LOG_COMPACT_BYTES) void this.compact().catch((e) => diag.warn('[db-log] compaction failed:', e));
+  }
+
   /**
-   * Serialises, seals, asks for a throttled backup of the sealed text and writes db.json.
-   * A backup failure is only logged unless `requireBackup`; a write failure is the failure.
+   * Folds the change log into db.json: one queue step that writes the whole document (with the
+   * throttled backup, byte for byte the new db.json) and then removes the log. Nothing to fold,
+   * nothing written. Changes queued behind it wait for it.
    */
-  async persistDocument(doc: DatabaseDocument, force = false, requireBackup = false): Promise<void> {
-    const sealed = await encryptEnvelopeBytes(serializeDocumentBytes(doc));
+  compact(): Promise<void> {
+    if (this.compactionQueued) return this.compactionQueued;
+    const p = this.enqueue(async () => {
+      this.compactionQueued = null;
+      if (this.readOnly || !this.doc || this.logSeq === 0) return;
+      await this.writeSnapshot(this.doc);
+    });
+    this.compactionQueued = p;
+    return p;
+  }
+
+  /**
+   * Serialises, seals, asks for a throttled backup of the sealed text, writes db.json and starts a
+   * new change log against it. A backup failure is only logged unless `requireBackup`; a write
+   * failure is the failure.
+   */
+  private async writeSnapshot(doc: DatabaseDocument, force = false, requireBackup = false): Promise<void> {
+    const { text, iv, tag } = await sealEnvelope(serializeDocumentBytes(doc));
     try {
-      await this.call('create_backup', { data: sealed, force, throttleSeconds: throttleSecondsFor(doc) });
+      await this.call('create_backup', { data: text, force, throttleSeconds: throttleSecondsFor(doc) });
     } catch (e) {
       if (requireBackup) throw e;
       diag.warn('Backup creation failed (continuing with main write):', e);
     }
-    await this.call('write_db_file', { data: sealed });
+    await this.call('write_db_file', { data: text });
+    this.snapshotId = snapshotIdOf(iv, tag);
+    this.logSeq = 0;
+    this.logBytes = 0;
+    try {
+      await this.call('log_reset');
+    } catch (e) {
+      // Harmless: the records left behind name the old snapshot and are never applied to this one.
+      diag.warn('[db-log] log_reset failed:', e);
+    }
+  }
+
+  /** Writes `doc` as the new db.json (with the throttled backup) and starts a new change log. */
+  persistDocument(doc: DatabaseDocument, force = false, requireBackup = false): Promise<void> {
+    return this.writeSnapshot(doc, force, requireBackup);
+  }
+
+  /** For the program's quit: the log folded into db.json, so that db.json alone holds everything. */
+  flushForQuit(): Promise<void> {
+    return this.compact();
   }
 
   // ------------------------------------------------------------ members
@@ -370,7 +511,11 @@ export class DataApi {
 
   private replace<K extends DocumentMember>(key: K, value: DatabaseDocument[K]): Promise<void> {
     forgetSerialized(value);
-    return this.mutate((current) => ({ next: { ...current, [key]: value }, result: undefined }));
+    return this.change((current) => ({
+      next: { ...current, [key]: value },
+      result: undefined,
+      whole: current[key] === value ? [key] : undefined,
+    }));
   }
 
   getRooms = (): Promise<Room[]> => this.read('rooms');
@@ -438,7 +583,13 @@ export class DataApi {
   /** Replaces every member named in `patch` in one step and one write. */
   batchUpdate = (patch: DocumentPatch): Promise<void> => {
     for (const value of Object.values(patch)) forgetSerialized(value);
-    return this.mutate((current) => ({ next: { ...current, ...patch } as DatabaseDocument, result: undefined }));
+    return this.change((current) => {
+      const cur = current as unknown as Record<string, unknown>;
+      const whole = Object.entries(patch)
+        .filter(([k, v]) => cur[k] === v)
+        .map(([k]) => k);
+      return { next: { ...current, ...patch } as DatabaseDocument, result: undefined, whole };
+    });
   };
 
   // ------------------------------------------------------------ counters
@@ -494,7 +645,8 @@ export class DataApi {
     this.enqueue(async () => {
       if (this.readOnly) throw new DBReadOnlyError(this.readOnly.reason);
       const current = await this.current();
-      await this.persistDocument(current, true, true);
+      // The log is folded in by the same write, so the backup holds every change.
+      await this.writeSnapshot(current, true, true);
     });
 
   /** Installs a backup's content as the document. The completion steps run at the next load. */
@@ -512,7 +664,13 @@ export class DataApi {
     if (!isRecord(parsed)) throw new Error('Backup does not hold a database document');
     if (isTooNewVersion(parsed.dbVersion)) throw new Error(backupVersionTooNewMessage(parsed.dbVersion));
     const restored = { ...overlayOnDefault(parsed), dbVersion: 1 };
-    await this.mutate(() => ({ next: restored, result: undefined }));
+    // The document being replaced reaches db.json (and so the backups) first.
+    await this.compact();
+    await this.enqueue(async () => {
+      if (this.readOnly) throw new DBReadOnlyError(this.readOnly.reason);
+      await this.writeSnapshot(restored);
+      this.doc = restored;
+    });
   };
 
   /** For tests and tools: the document in memory, without loading. */

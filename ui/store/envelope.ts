@@ -60,6 +60,14 @@ export async function encryptEnvelopeBytes(
   plain: Uint8Array<ArrayBuffer>,
   material: EnvelopeKeyMaterial = defaultMaterial(),
 ): Promise<string> {
+  return (await sealEnvelope(plain, material)).text;
+}
+
+/** Seals UTF-8 bytes into envelope text, and tells the vector and tag it was sealed with. */
+export async function sealEnvelope(
+  plain: Uint8Array<ArrayBuffer>,
+  material: EnvelopeKeyMaterial = defaultMaterial(),
+): Promise<{ text: string; iv: Uint8Array; tag: Uint8Array }> {
   const key = await envelopeKey(material);
   const iv = new Uint8Array(IV_BYTES);
   globalThis.crypto.getRandomValues(iv);
@@ -68,7 +76,8 @@ export async function encryptEnvelopeBytes(
   );
   // The IV is a whole number of Base64 groups (12 bytes), so the two halves can be encoded
   // apart instead of copying tens of megabytes into one buffer first.
-  return ENVELOPE_PREFIX + encodeBase64(iv) + (await encodeBase64Native(sealed));
+  const text = ENVELOPE_PREFIX + encodeBase64(iv) + (await encodeBase64Native(sealed));
+  return { text, iv, tag: sealed.slice(sealed.length - 16) };
 }
 
 export function isEnvelope(text: string): boolean {
@@ -80,9 +89,21 @@ export function isEnvelope(text: string): boolean {
  * which callers read as "plain JSON"; any other failure means the text cannot be opened.
  */
 export async function decryptEnvelope(text: string, material: EnvelopeKeyMaterial = defaultMaterial()): Promise<string> {
+  return (await openEnvelope(text, material)).plain;
+}
+
+/** Opens an envelope and also hands back its sealed bytes (vector, ciphertext, tag). */
+export async function openEnvelope(
+  text: string,
+  material: EnvelopeKeyMaterial = defaultMaterial(),
+): Promise<{ plain: string; sealed: Uint8Array }> {
   if (!isEnvelope(text)) throw new NotEncryptedError();
   const key = await envelopeKey(material);
   const bytes = decodeBase64(text, ENVELOPE_PREFIX.length);
+  return { plain: await openSealedBytes(bytes, key), sealed: bytes };
+}
+
+async function openSealedBytes(bytes: Uint8Array<ArrayBuffer>, key: CryptoKey): Promise<string> {
   if (bytes.length < IV_BYTES + 16) throw new Error('Envelope is too short');
   const plain = await globalThis.crypto.subtle.decrypt(
     { name: 'AES-GCM', iv: bytes.subarray(0, IV_BYTES), tagLength: 128 },
@@ -90,4 +111,19 @@ export async function decryptEnvelope(text: string, material: EnvelopeKeyMateria
     bytes.subarray(IV_BYTES),
   );
   return utf8Decoder.decode(plain);
+}
+
+/** Seals UTF-8 bytes and returns the sealed bytes themselves (vector, ciphertext, tag). */
+export async function sealBytes(
+  plain: Uint8Array<ArrayBuffer>,
+  material: EnvelopeKeyMaterial = defaultMaterial(),
+): Promise<Uint8Array<ArrayBuffer>> {
+  const key = await envelopeKey(material);
+  const iv = new Uint8Array(IV_BYTES);
+  globalThis.crypto.getRandomValues(iv);
+  const body = new Uint8Array(await globalThis.crypto.subtle.encrypt({ name: 'AES-GCM', iv, tagLength: 128 }, key, plain));
+  const out = new Uint8Array(IV_BYTES + body.length);
+  out.set(iv, 0);
+  out.set(body, IV_BYTES);
+  return out;
 }

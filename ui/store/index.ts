@@ -1,16 +1,33 @@
 // The Data store's public face. Pages import from here; only ui/store talks to the host.
 
 import { DataApi } from './dataApi';
+import { invoke } from './host';
 import type { ChangeFunction } from './dataApi';
 import type { DatabaseDocument } from './types';
 
 export type * from './types';
 
-export { DataApi, AUDIT_LOG_LIMIT, throttleSecondsFor } from './dataApi';
+export { DataApi, AUDIT_LOG_LIMIT, LOG_COMPACT_BYTES, throttleSecondsFor } from './dataApi';
 export type { ChangeFunction, DataApiOptions } from './dataApi';
 
 /** The one Data API of the interface. */
 export const dataApi = new DataApi();
+
+declare global {
+  interface Window {
+    __rvBeforeQuit?: () => boolean;
+  }
+}
+
+// The window program asks this before it quits: the change log is folded into db.json, then the
+// host is told it may go. A failed fold loses nothing (the log stays and is replayed next time).
+if (typeof window !== 'undefined') {
+  window.__rvBeforeQuit = () => {
+    const done = () => invoke('quit_ready').catch(() => undefined);
+    dataApi.flushForQuit().then(done, done);
+    return true;
+  };
+}
 
 export const loadDocument = (): Promise<DatabaseDocument> => dataApi.loadDocument();
 export const mutate = <R>(change: ChangeFunction<R>): Promise<R> => dataApi.mutate(change);

@@ -15,13 +15,17 @@ export interface MemoryHost {
   db: string | null;
   /** Backup file name → content. */
   backups: Map<string, string>;
+  /** Content of db.log ("" when there is none). */
+  log: string;
   /** Makes every call of `cmd` fail with `text` until cleared (null). */
   refuse(cmd: string, text: string | null): void;
   /** Names of the commands called, in order. */
   commands(): string[];
 }
 
-export function createMemoryHost(initial: { db?: string | null; backups?: [string, string][] } = {}): MemoryHost {
+export function createMemoryHost(
+  initial: { db?: string | null; backups?: [string, string][]; log?: string } = {},
+): MemoryHost {
   const refusals = new Map<string, string>();
   let clock = 1_700_000_000_000_000_000n;
   let lastThrottled = 0n;
@@ -29,6 +33,7 @@ export function createMemoryHost(initial: { db?: string | null; backups?: [strin
     calls: [],
     db: initial.db ?? null,
     backups: new Map(initial.backups ?? []),
+    log: initial.log ?? '',
     refuse(cmd, text) {
       if (text == null) refusals.delete(cmd);
       else refusals.set(cmd, text);
@@ -78,6 +83,18 @@ export function createMemoryHost(initial: { db?: string | null; backups?: [strin
           if (content === undefined) throw `Backup not found: ${name}`;
           return content;
         }
+        case 'log_append': {
+          const data = String(args.data);
+          if (!data.startsWith('ENC:') || /[\r\n]/.test(data)) throw "log_append: a record must be one line starting with 'ENC:'";
+          if (host.log && !host.log.endsWith('\n')) host.log += '\n';
+          host.log += data + '\n';
+          return { size: host.log.length };
+        }
+        case 'log_read':
+          return host.log;
+        case 'log_reset':
+          host.log = '';
+          return null;
         case 'get_db_location':
           return '/mem/data';
         case 'stat_db_file':
