@@ -86,6 +86,8 @@ export function BookingCounterPanel({ canEdit }: { canEdit: boolean }) {
       {canEdit ? (
         <form
           className="mnt-override"
+          // Our own warning, not the browser's bubble, answers a fraction or a negative number.
+          noValidate
           onSubmit={(e) => {
             e.preventDefault();
             void override();
