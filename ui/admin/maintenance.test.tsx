@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import '@testing-library/jest-dom/vitest';
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { MemoryRouter } from 'react-router-dom';
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { getOpenQuestion } from '../shared/confirm';
 import { connectPorts, type ShellPorts } from '../shared/ports';
@@ -27,12 +28,17 @@ vi.mock('../store', () => {
 });
 
 const audits: NewAuditEntry[] = [];
-connectPorts({ data: { appendAuditLog: (e: NewAuditEntry) => void audits.push(e) } } as unknown as ShellPorts);
+// The Admin frame and the other Backup panels read through the shell's doorway: empty answers do.
+const shellData = new Proxy({ appendAuditLog: (e: NewAuditEntry) => void audits.push(e) } as Record<string, unknown>, {
+  get: (target, name) => (typeof name === 'string' && name in target ? target[name] : () => Promise.resolve(name === 'listBackups' ? [] : null)),
+});
+connectPorts({ data: shellData } as unknown as ShellPorts);
 
 const { BookingCounterPanel } = await import('./BookingCounterPanel');
 const { RepairPanel } = await import('./RepairPanel');
 const { VoidRegisterTab } = await import('./VoidRegisterTab');
 const { FiscalYearTab } = await import('./FiscalYearTab');
+const { default: AdminPage } = await import('./AdminPage');
 
 const stay = (id: string, status: string, roomIds: string[], over: Record<string, unknown> = {}) => ({
   id, customerId: 'c1', roomIds, status, checkInDate: '2025-06-01T06:30:00.000Z', checkInTime: '12:00',
@@ -52,6 +58,23 @@ async function answer(yes: boolean, title?: string) {
   if (title) expect(getOpenQuestion()?.title).toBe(title);
   await act(async () => getOpenQuestion()?.answer(yes));
 }
+
+test('the tools sit in their places on the Admin page', async () => {
+  db.bookingCounter = 0;
+  db.bookings = [];
+  render(
+    <MemoryRouter>
+      <AdminPage />
+    </MemoryRouter>,
+  );
+  const tabs = screen.getAllByRole('tab').map((t) => t.textContent);
+  expect(tabs.slice(tabs.indexOf('Security'), tabs.indexOf('Restaurant') + 1)).toEqual(['Security', 'Backup', 'Voided IDs', 'Fiscal Year', 'Restaurant']);
+  fireEvent.click(screen.getByRole('tab', { name: 'Backup' }));
+  await screen.findByText('Booking Counter');
+  expect(screen.getAllByRole('heading', { level: 2 }).map((h) => h.textContent)).toEqual([
+    'Storage Paths', 'Booking Counter', 'Backup Schedule', 'Booking & Room Repair', 'Data Backup & Recovery',
+  ]);
+});
 
 describe('Booking Counter', () => {
   beforeEach(() => {
