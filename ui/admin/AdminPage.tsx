@@ -12,10 +12,12 @@ import { PrintingTab } from './PrintingTab';
 import { RestaurantTab } from './RestaurantTab';
 import { SecurityTab } from './SecurityTab';
 import { UsersTab } from './UsersTab';
+import { VoidRegisterTab } from './VoidRegisterTab';
+import { FiscalYearTab } from './FiscalYearTab';
 import { MessagingSettingsPanel } from '../frontoffice/messaging';
 import type { MasterRecord } from './rules/masters';
 
-type TabKey = 'types' | 'floors' | 'rooms' | 'addons' | 'printing' | 'company' | 'security' | 'backup' | 'restaurant' | 'messaging' | 'users';
+type TabKey = 'types' | 'floors' | 'rooms' | 'addons' | 'printing' | 'company' | 'security' | 'backup' | 'voided' | 'fiscal' | 'restaurant' | 'messaging' | 'users';
 
 const TABS: { key: TabKey; label: string }[] = [
   { key: 'types', label: 'Room Types' },
@@ -26,6 +28,8 @@ const TABS: { key: TabKey; label: string }[] = [
   { key: 'company', label: 'Company' },
   { key: 'security', label: 'Security' },
   { key: 'backup', label: 'Backup' },
+  { key: 'voided', label: 'Voided IDs' },
+  { key: 'fiscal', label: 'Fiscal Year' },
   { key: 'restaurant', label: 'Restaurant' },
   { key: 'messaging', label: 'Messaging' },
   { key: 'users', label: 'Users' },
@@ -148,6 +152,8 @@ export default function AdminPage() {
           ) : null}
           {active === 'security' ? <SecurityTab canEdit={canSettings} /> : null}
           {active === 'backup' ? <BackupTab canEdit={canSettings} /> : null}
+          {active === 'voided' ? <VoidRegisterTab canEdit={canSettings} /> : null}
+          {active === 'fiscal' ? <FiscalYearTab canEdit={canSettings} /> : null}
           {active === 'restaurant' ? <RestaurantTab canEdit={canSettings} /> : null}
           {active === 'messaging' ? <MessagingSettingsPanel /> : null}
           {active === 'users' && canUsers ? <UsersTab /> : null}

@@ -9,6 +9,8 @@ import { restartInterface } from '../shell/restart';
 import { formatBackupCreated, scheduleToSave, validateSchedule } from '../shell/rules/backup';
 import { StorageFolderScreen } from '../shell/StorageFolderScreen';
 import { formatDate } from '../shared/format';
+import { BookingCounterPanel } from './BookingCounterPanel';
+import { RepairPanel } from './RepairPanel';
 
 export function StoragePathsPanel({ canEdit }: { canEdit: boolean }) {
   const [config, setConfig] = useState<ConfigReport | null>(null);
@@ -302,7 +304,9 @@ export function BackupTab({ canEdit }: { canEdit: boolean }) {
   return (
     <div className="rv-stack">
       <StoragePathsPanel canEdit={canEdit} />
+      <BookingCounterPanel canEdit={canEdit} />
       <BackupSchedulePanel canEdit={canEdit} />
+      <RepairPanel canEdit={canEdit} />
       <BackupRecoveryPanel canEdit={canEdit} />
     </div>
   );
