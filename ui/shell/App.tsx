@@ -60,7 +60,12 @@ function Shell() {
   const ctx = { company, dbError, retryStart: () => void start() };
 
   if (!ready) {
-    return <div className="rv-splash" aria-label="Starting Roomvale" role="progressbar" />;
+    return (
+      <div className="rv-splash" aria-label="Starting Roomvale" role="progressbar">
+        <span>Opening the hotel&rsquo;s records…</span>
+        <span className="rv-splash-bar" aria-hidden="true" />
+      </div>
+    );
   }
 
   const overlays = (
