@@ -790,8 +790,13 @@ export function undoLog(item: InventoryItem, log: StockLog, godowns: readonly Go
   }
 }
 
-export function deleteLog(state: StoreState, logId: string): Outcome {
-  const index = state.logs.findIndex((l) => l.id === logId);
+/** `target` is the log as listed (matched on its facts, since older logs may share an id) or its id. */
+export function deleteLog(state: StoreState, target: string | StockLog): Outcome {
+  const exact = (l: StockLog) =>
+    typeof target !== 'string' && l.id === target.id && l.itemId === target.itemId && l.date === target.date && l.quantity === target.quantity && l.type === target.type;
+  const logId = typeof target === 'string' ? target : target.id;
+  let index = state.logs.findIndex(exact);
+  if (index < 0) index = state.logs.findIndex((l) => l.id === logId);
   if (index < 0) return refuse('Log not found');
   const log = state.logs[index];
   const item = state.inventory.find((i) => i.id === log.itemId);

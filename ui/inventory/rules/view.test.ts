@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import type { InventoryItem, StockLog } from './records';
-import { byGodown, filterHistory, filterItems, godownFigures, godownText, logTimestamp, movementText, NO_FILTER, quantityText, summarise } from './view';
+import { byGodown, filterHistory, filterItems, godownFigures, godownText, logTimestamp, movementText, NO_FILTER, quantityText, summarise, type ItemFilter } from './view';
 
 const godowns = [
   { id: 'gd_main', name: 'Main Store' },
@@ -38,7 +38,7 @@ describe('figures of the stores', () => {
     { name: 'non-consumables', f: { type: 'non_consumable' }, ids: ['2'] },
     { name: 'category and type together', f: { category: 'Amenities', type: 'consumable' }, ids: ['3', '1'] },
   ])('$name', ({ f, ids }) => {
-    expect(filterItems(items, { ...NO_FILTER, ...f }).map((i) => i.id)).toEqual(ids);
+    expect(filterItems(items, { ...NO_FILTER, ...(f as Partial<ItemFilter>) }).map((i) => i.id)).toEqual(ids);
   });
 });
 
