@@ -133,7 +133,7 @@ describe('hotel stores', () => {
     const back = await itemInDoc((i) => i.currentStock === 10, 'the reversal');
     expect(back.item.godownStock).toEqual({ gd_main: 6, gd_1: 4 });
     expect((back.doc.inventoryLogs as { logType?: string }[]).map((l) => l.logType)).toEqual(['transfer', 'purchase']);
-    expect(await page.getByTestId('history-count').textContent()).toBe('2 / 2 entries');
+    await waitFor(async () => (await page.getByTestId('history-count').textContent()) === '2 / 2 entries', 'the shorter history');
     expect(await page.getByTestId('total-valuation').textContent()).toBe('₹400');
   });
 

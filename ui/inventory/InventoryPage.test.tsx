@@ -146,4 +146,44 @@ describe('Inventory page', () => {
     await waitFor(() => expect(screen.queryByText('Cold Room')).toBeNull());
     expect((db.godowns as { id: string }[]).map((g) => g.id)).toEqual(['gd_main', 'gd_1']);
   });
+
+  test('a new item with opening stock, then another of the same kind', async () => {
+    await openPage();
+    fireEvent.click(screen.getByRole('button', { name: 'Add Item' }));
+    const dialog = screen.getByRole('dialog', { name: 'Add New Stock Item' });
+    fireEvent.change(within(dialog).getByLabelText('Item Name'), { target: { value: 'Hand Wash' } });
+    fireEvent.change(within(dialog).getByLabelText('Category'), { target: { value: 'Cleaning' } });
+    fireEvent.change(within(dialog).getByLabelText('Opening Stock'), { target: { value: '6' } });
+    fireEvent.change(within(dialog).getByLabelText('Purchase Price (₹)'), { target: { value: '30' } });
+    fireEvent.change(within(dialog).getByLabelText('Opening Stock goes to'), { target: { value: 'gd_1' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: '+ Save & Add Another' }));
+    await waitFor(() => expect(toasts()).toContain('success: Hand Wash added'));
+
+    // The form stays open for the next item, keeping its kind and place but not its name or stock.
+    expect(within(dialog).getByLabelText('Item Name')).toHaveValue('');
+    expect(within(dialog).getByLabelText('Category')).toHaveValue('Cleaning');
+    expect(within(dialog).getByLabelText('Opening Stock')).toHaveValue(null);
+    const added = (db.inventory as InventoryItem[])[0];
+    expect(added).toMatchObject({ name: 'Hand Wash', godownStock: { gd_1: 6 }, currentStock: 6, lastPrice: 30 });
+    expect(store.batches[0].ledgers).toEqual([
+      { id: 'L-soap', name: 'Soap', groupId: '11' },
+      { id: added.ledgerId, name: 'Hand Wash', groupId: '11', openingBalance: 180 },
+    ]);
+    expect(store.batches[0].transactions).toBeUndefined();
+  });
+
+  test('bulk consume over the selection takes what each godown holds and clears the selection', async () => {
+    await openPage();
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Select all items' }));
+    expect(screen.getByText('2 selected')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'Bulk Consume' }));
+    const dialog = screen.getByRole('dialog', { name: 'Bulk Consume' });
+    fireEvent.change(within(dialog).getByLabelText('Qty Soap'), { target: { value: '9' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Confirm Consume' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(toasts()).toContain('success: Bulk consume: 1 item updated');
+    expect((db.inventory as InventoryItem[])[0]).toMatchObject({ godownStock: { gd_main: 0, gd_1: 2 }, currentStock: 2 });
+    expect(store.batches).toHaveLength(1);
+    expect(screen.queryByText(/selected$/)).toBeNull();
+  });
 });

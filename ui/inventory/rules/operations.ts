@@ -231,7 +231,7 @@ export function applyMovement(state: StoreState, input: MovementInput, clock: Cl
   const unit = item.unit;
   const here = qtyAt(item, g);
   const inUse = num(item.inUseCount);
-  const typedPrice = num(input.price);
+  const typedPrice = Math.max(0, num(input.price));
   const note = (input.note ?? '').trim();
   const dated = input.kind === 'purchase' || input.kind === 'consume';
   const date = dated ? movementDate(input.date, clock.now) : new Date(clock.now).toISOString();
