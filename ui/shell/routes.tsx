@@ -8,7 +8,7 @@ const ReceptionPage = lazy(() => import('../frontoffice/ReceptionPage'));
 const BillingPage = lazy(() => import('../frontoffice/BillingPage'));
 const GuestLedgerPage = lazy(() => import('../frontoffice/GuestLedgerPage'));
 const FinancePage = lazy(() => import('./FinancePagePlaceholder'));
-const InventoryPage = lazy(() => import('./InventoryPagePlaceholder'));
+const InventoryPage = lazy(() => import('../inventory/InventoryPage'));
 const RestaurantPage = lazy(() => import('./RestaurantPagePlaceholder'));
 const ActivityLogPage = lazy(() => import('./ActivityLogPage'));
 const AdminPage = lazy(() => import('../admin/AdminPage'));

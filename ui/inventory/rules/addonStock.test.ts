@@ -63,4 +63,10 @@ describe('add-on stock deduction', () => {
     expect(inStoreQuantity(towel)).toBe(0);
     expect(r.newLogs.map((l) => [l.godownId, l.quantity])).toEqual([['gd_main', 4], [undefined, 2]]);
   });
+
+  test('units in use are not taken: a shortfall leaves the total at what is still owned', () => {
+    const linen = { ...base.inventory[1], currentStock: 5, godownStock: { gd_main: 2 }, inUseCount: 3 };
+    const r = deductAddonStock({ ...base, inventory: [base.inventory[0], linen], chosen: { 'a-towel': 4 } });
+    expect(r.inventory[1]).toMatchObject({ godownStock: { gd_main: 0 }, inUseCount: 3, currentStock: 3 });
+  });
 });

@@ -4,7 +4,7 @@
 import { buildAddonConsumption } from '../../frontoffice/rules/postings';
 import type { Transaction } from '../../accounts/rules/books';
 import type { Addon, BookingAddon } from '../../frontoffice/rules/records';
-import type { Godown, InventoryItem, StockLog } from './records';
+import { totalOwned, type Godown, type InventoryItem, type StockLog } from './records';
 
 export interface AddonDeductionInput {
   inventory: readonly InventoryItem[];
@@ -77,7 +77,10 @@ export function deductAddonStock(input: AddonDeductionInput): AddonDeductionResu
     }
     if (remaining > 0) portions.push({ quantity: remaining });
 
-    inventory[idx] = { ...item, godownStock, currentStock: Math.max(0, (Number(item.currentStock) || 0) - take) };
+    // The total follows what the locations gave: units in use are not taken for a stay, so a
+    // shortfall in the stores leaves them counted.
+    const drawn = { ...item, godownStock };
+    inventory[idx] = { ...drawn, currentStock: totalOwned(drawn) };
     for (const p of portions) {
       const log: StockLog = {
         id: uniqueId(),
