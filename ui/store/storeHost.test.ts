@@ -1,7 +1,7 @@
 // The store against the real host: every command answered by roomvale-cmd in a folder of its
 // own. These tests fail (they do not skip) when the runner has not been built.
 
-import { mkdirSync, readFileSync, readdirSync, rmdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { DataApi } from './dataApi';
 import { createDefaultDocument } from './defaults';
@@ -32,6 +32,13 @@ afterEach(async () => {
 const newApi = () => new DataApi({ invoke });
 const dbPath = () => join(host.dataDir, 'db.json');
 const readDb = async () => JSON.parse(await decryptEnvelope(readFileSync(dbPath(), 'utf8')));
+/** What the next start sees: db.json with db.log replayed onto it. */
+const reopened = async () => {
+  const next = new DataApi({ invoke: (cmd, args) => host.invoke(cmd, args) });
+  await next.initialize();
+  return next.peekDocument()!;
+};
+const logPath = () => join(host.dataDir, 'db.log');
 const plainDoc = (over: Record<string, unknown> = {}) => JSON.stringify({ ...createDefaultDocument(), ...over }, null, 2);
 
 function seed(db: string | null, backups: [number, string][] = []) {
@@ -45,7 +52,7 @@ function seed(db: string | null, backups: [number, string][] = []) {
 test('fresh install writes the default document; the second load completes it and writes again', async () => {
   const first = newApi();
   await first.initialize();
-  expect(calls).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file']);
+  expect(calls).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file', 'log_reset']);
   const raw = readFileSync(dbPath(), 'utf8');
   expect(raw.startsWith('ENC:')).toBe(true);
   expect(await readDb()).toEqual(createDefaultDocument());
@@ -54,7 +61,7 @@ test('fresh install writes the default document; the second load completes it an
   calls = [];
   const second = newApi();
   await second.initialize();
-  expect(calls).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file']);
+  expect(calls).toEqual(['startup_cleanup', 'read_db_file', 'log_read', 'create_backup', 'write_db_file', 'log_reset']);
   const doc = await readDb();
   expect(doc.users.map((u: { username: string }) => u.username)).toEqual(['admin']);
   expect(doc.ledgers).toHaveLength(10);
@@ -108,36 +115,69 @@ test('a document of a newer version is refused and never written over', async ()
   expect(readFileSync(dbPath(), 'utf8')).toBe(newer);
 });
 
-test('a refused write_db_file keeps the previous document and the queue goes on', async () => {
+test('a refused log append keeps the previous document and the queue goes on', async () => {
   const api = newApi();
   await api.initialize();
   await api.initialize();
-  const tmp = join(host.dataDir, 'db.tmp');
-  mkdirSync(tmp);
+  // A folder where the log should be: the append cannot open it.
+  mkdirSync(logPath());
   const failing = api.saveRooms([{ id: 'r1', number: '101', typeId: '1', floor: '1st Floor', status: 'available' }]);
   const after = api.mutate((d) => {
-    rmdirSync(tmp);
+    rmdirSync(logPath());
     return { next: { ...d, bookingCounter: 5 }, result: d.rooms.length };
   });
   const text = await failing.then(() => null, (e: unknown) => e);
   expect(typeof text).toBe('string');
-  expect(text as string).toMatch(/^Failed to create tmp file .*db\.tmp: /);
+  expect(text as string).toMatch(/^Failed to open log .*db\.log: /);
   expect(await after).toBe(0);
   expect(await api.getRooms()).toEqual([]);
-  const doc = await readDb();
+  const doc = await reopened();
   expect(doc.rooms).toEqual([]);
   expect(doc.bookingCounter).toBe(5);
 });
 
-test('two quick saves: the second starts from the first, and both reach db.json in order', async () => {
+test('two quick changes: the second starts from the first; each is one flushed log record', async () => {
   const api = newApi();
   await api.initialize();
   calls = [];
   const a = api.getNextBookingNumber();
   const b = api.getNextBookingNumber();
   expect([await a, await b]).toEqual([1, 2]);
-  expect(calls).toEqual(['create_backup', 'write_db_file', 'create_backup', 'write_db_file']);
-  expect((await readDb()).bookingCounter).toBe(2);
+  expect(calls).toEqual(['log_append', 'log_append']);
+  expect(readFileSync(logPath(), 'utf8').trim().split('\n')).toHaveLength(2);
+  expect((await reopened()).bookingCounter).toBe(2);
+});
+
+test('killed with changes in the log: the next start replays them, skips a torn tail, and folds the log away', async () => {
+  const api = newApi();
+  await api.initialize();
+  await api.initialize();
+  const before = readFileSync(dbPath(), 'utf8');
+  await api.saveRooms([{ id: 'r1', number: '101', typeId: '1', floor: '1st Floor', status: 'available' }]);
+  await api.appendAuditLog({ category: 'room', action: 'update', summary: 'Room 101 ready' });
+  await api.setBookingCounter(7);
+  expect(readFileSync(dbPath(), 'utf8')).toBe(before);
+  // The process dies in the middle of the fourth append.
+  const log = readFileSync(logPath(), 'utf8');
+  writeFileSync(logPath(), log + log.split('\n')[0].slice(0, 50));
+
+  const doc = await reopened();
+  expect(doc.rooms.map((r) => r.number)).toEqual(['101']);
+  expect(doc.auditLogs[0].summary).toBe('Room 101 ready');
+  expect(doc.bookingCounter).toBe(7);
+  // The torn tail was folded away at once: db.json holds everything and the log is gone.
+  expect(existsSync(logPath())).toBe(false);
+  expect((await readDb()).bookingCounter).toBe(7);
+});
+
+test('a log beside a db.json it was not written against is never applied', async () => {
+  const api = newApi();
+  await api.initialize();
+  await api.initialize();
+  await api.setBookingCounter(7);
+  // An older version (which knows no log) rewrote db.json meanwhile.
+  writeFileSync(dbPath(), await encryptEnvelope(plainDoc({ bookingCounter: 3 })));
+  expect((await reopened()).bookingCounter).toBe(3);
 });
 
 test('batchUpdate is exactly one write', async () => {
@@ -148,8 +188,8 @@ test('batchUpdate is exactly one write', async () => {
     rooms: [{ id: 'r1', number: '101', typeId: '1', floor: '1st Floor', status: 'occupied' }],
     bookings: [{ id: '250605-HQZ-0001' } as never],
   });
-  expect(calls.filter((c) => c === 'write_db_file')).toHaveLength(1);
-  const doc = await readDb();
+  expect(calls).toEqual(['log_append']);
+  const doc = await reopened();
   expect(doc.rooms[0].status).toBe('occupied');
   expect(doc.bookings[0].id).toBe('250605-HQZ-0001');
 });
@@ -166,7 +206,7 @@ test('the 10001st audit entry drops the oldest', async () => {
   const api = newApi();
   await api.initialize();
   await api.appendAuditLog({ category: 'booking', action: 'create', summary: 'New booking 250605-HQZ-0001 — Guest' });
-  const logs = (await readDb()).auditLogs;
+  const logs = (await reopened()).auditLogs;
   expect(logs).toHaveLength(10000);
   expect(logs[0].summary).toBe('New booking 250605-HQZ-0001 — Guest');
   expect(logs[1].id).toBe('a_9999');
