@@ -210,5 +210,5 @@ test('the 10001st audit entry drops the oldest', async () => {
   expect(logs).toHaveLength(10000);
   expect(logs[0].summary).toBe('New booking 250605-HQZ-0001 — Guest');
   expect(logs[1].id).toBe('a_9999');
-  expect(logs.at(-1).id).toBe('a_1');
+  expect(logs.at(-1)?.id).toBe('a_1');
 });
