@@ -23,6 +23,8 @@ export interface CmdHost {
   backupDir: string;
   /** Ends the runner and, unless asked to keep it, removes the temporary folder. */
   dispose(options?: { keepFiles?: boolean }): Promise<void>;
+  /** Kills the runner outright (SIGKILL), as a crash or a power cut would; resolves once it is gone. */
+  kill(): Promise<void>;
 }
 
 export function runnerBinary(): string {
@@ -65,6 +67,8 @@ export function startCmdHost(options: { binary?: string; folder?: string } = {})
   };
   const child: ChildProcessWithoutNullStreams = spawn(exe, [], { cwd: root, env, stdio: ['pipe', 'pipe', 'pipe'] });
 
+  // Writes to a runner that was just killed fail with EPIPE; the exit handler answers them.
+  child.stdin.on('error', () => undefined);
   const pending: Pending[] = [];
   let exited: string | null = null;
   let stderr = '';
@@ -132,6 +136,10 @@ export function startCmdHost(options: { binary?: string; folder?: string } = {})
     programDir,
     dataDir,
     backupDir: join(dataDir, 'backups'),
+    async kill() {
+      if (!exited) child.kill('SIGKILL');
+      await exitPromise;
+    },
     async dispose({ keepFiles = false } = {}) {
       if (!exited) child.stdin.end();
       await exitPromise;
