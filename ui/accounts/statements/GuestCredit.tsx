@@ -146,6 +146,8 @@ export function SettlementDialog({
       >
         <form
           id="rv-settlement"
+          // The amount's own warning says more than the browser's bubble would.
+          noValidate
           onSubmit={(e) => {
             e.preventDefault();
             if (!saving) void save();
