@@ -84,8 +84,47 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   const totals = auditTotals(input);
   const issues: AuditIssue[] = [];
 
+  // One pass gathers the candidates of every check; a five-year book has hundreds of thousands of
+  // records, so the checks must not each walk the list again.
+  const bookingIds = new Set(bookings.map((b) => b.id));
+  const ledgerIds = new Set(ledgers.map((l) => l.id));
+  const fractional: Transaction[] = [];
+  const orphans = new Map<string, Transaction[]>();
+  const dupGroups = new Map<string, Transaction[]>();
+  const stranded: Transaction[] = [];
+  const journals = new Map<string, { second: string; amount: number; dr: number; cr: number; ids: string[] }>();
+  for (const t of transactions) {
+    const amount = amountOf(t);
+    if (Number.isFinite(t.amount) && amount % 1 !== 0) fractional.push(t);
+    const meta = t.metadata;
+    const bookingId = meta?.bookingId;
+    if (typeof bookingId === 'string' && bookingId) {
+      if (!bookingIds.has(bookingId)) {
+        const list = orphans.get(bookingId);
+        if (list) list.push(t);
+        else orphans.set(bookingId, [t]);
+      }
+      if (meta!.type) {
+        const key = `${bookingId}\u0000${String(meta!.type)}\u0000${t.ledgerId ?? ''}\u0000${t.isDebit ? 1 : 0}\u0000${roundRupees(amount)}`;
+        const list = dupGroups.get(key);
+        if (list) list.push(t);
+        else dupGroups.set(key, [t]);
+      }
+    }
+    if (!t.ledgerId || !ledgerIds.has(t.ledgerId)) stranded.push(t);
+    if (t.paymentMode === 'Journal') {
+      const second = String(t.date ?? '').slice(0, 19);
+      const rounded = roundRupees(amount);
+      const key = `${second}::${rounded}`;
+      let g = journals.get(key);
+      if (!g) journals.set(key, (g = { second, amount: rounded, dr: 0, cr: 0, ids: [] }));
+      if (t.isDebit) g.dr += amount;
+      else g.cr += amount;
+      g.ids.push(t.id);
+    }
+  }
+
   // 1. Sub-rupee amounts: rounding them is what the load step would do anyway.
-  const fractional = transactions.filter((t) => Number.isFinite(t.amount) && amountOf(t) % 1 !== 0);
   if (fractional.length) {
     let residue = 0;
     for (const t of fractional) {
@@ -107,15 +146,6 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   }
 
   // 2. Postings left behind by a booking that is gone.
-  const bookingIds = new Set(bookings.map((b) => b.id));
-  const orphans = new Map<string, Transaction[]>();
-  for (const t of transactions) {
-    const id = t.metadata?.bookingId;
-    if (typeof id !== 'string' || !id || bookingIds.has(id)) continue;
-    const list = orphans.get(id);
-    if (list) list.push(t);
-    else orphans.set(id, [t]);
-  }
   for (const [id, list] of orphans) {
     issues.push({
       id: `orphan_${id}`,
@@ -132,16 +162,6 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   }
 
   // 3. The same booking posting written more than once (re-syncs that did not replace).
-  const dupGroups = new Map<string, Transaction[]>();
-  for (const t of transactions) {
-    const bookingId = t.metadata?.bookingId;
-    const kind = t.metadata?.type;
-    if (!bookingId || !kind) continue;
-    const key = JSON.stringify([bookingId, kind, t.ledgerId ?? '', !!t.isDebit, roundRupees(amountOf(t))]);
-    const list = dupGroups.get(key);
-    if (list) list.push(t);
-    else dupGroups.set(key, [t]);
-  }
   for (const list of dupGroups.values()) {
     if (list.length < 2) continue;
     const ordered = [...list].sort((a, b) => (Date.parse(a.date) || 0) - (Date.parse(b.date) || 0));
@@ -162,8 +182,6 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   }
 
   // 4. Postings to a ledger that no longer exists.
-  const ledgerIds = new Set(ledgers.map((l) => l.id));
-  const stranded = transactions.filter((t) => !t.ledgerId || !ledgerIds.has(t.ledgerId));
   if (stranded.length) {
     const sum = stranded.reduce((s, t) => s + (t.isDebit ? amountOf(t) : -amountOf(t)), 0);
     issues.push({
@@ -181,18 +199,6 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   }
 
   // 5. Journal-mode postings of one second and one amount whose sides do not match.
-  const journals = new Map<string, { second: string; amount: number; dr: number; cr: number; ids: string[] }>();
-  for (const t of transactions) {
-    if (t.paymentMode !== 'Journal') continue;
-    const second = String(t.date ?? '').slice(0, 19);
-    const amount = roundRupees(amountOf(t));
-    const key = `${second}::${amount}`;
-    let g = journals.get(key);
-    if (!g) journals.set(key, (g = { second, amount, dr: 0, cr: 0, ids: [] }));
-    if (t.isDebit) g.dr += amountOf(t);
-    else g.cr += amountOf(t);
-    g.ids.push(t.id);
-  }
   for (const [key, g] of journals) {
     if (Math.abs(g.dr - g.cr) < 0.5) continue;
     issues.push({

@@ -120,15 +120,17 @@ export interface StatementEntry {
   cr: number;
   particulars: string;
   narration: string;
-  day: string;
-  time: string;
-  /** Lower-cased text the statement's search looks in. */
-  haystack: string;
+  /** Name of the record's own ledger, when it still exists. */
+  ownName?: string;
 }
 
 const isCounterLedger = (id: string) => id === 'l1' || id === 'l2' || id === 'l10';
 
-/** Entries of one ledger over the filtered transactions, oldest first. */
+/**
+ * Entries of one ledger over the filtered transactions, oldest first. Dates are formatted and
+ * search texts built only when a row is drawn or searched: the busiest ledger has tens of
+ * thousands of entries and opening it must not format them all.
+ */
 export function ledgerEntries(ledgerId: string, transactions: readonly Transaction[], ledgers: readonly Ledger[]): StatementEntry[] {
   const names = new Map(ledgers.map((l) => [l.id, l.name] as const));
   const counter = isCounterLedger(ledgerId);
@@ -146,28 +148,38 @@ export function ledgerEntries(ledgerId: string, transactions: readonly Transacti
     const particulars = implied
       ? `${tx.voucherType ?? ''} | ${ownName ?? tx.category ?? ''}`
       : `${tx.voucherType ?? ''} | ${tx.paymentMode ?? ''}`;
-    const { day, time } = entryDate(tx.date);
-    const haystack = [tx.description, tx.category, tx.voucherType, tx.paymentMode, ownName, amount, day]
-      .map((v) => (v === undefined || v === null ? '' : String(v)))
-      .join(' ')
-      .toLowerCase();
-    return {
+    const entry: StatementEntry = {
       tx,
       implied,
       dr: debitHere ? amount : 0,
       cr: debitHere ? 0 : amount,
       particulars,
       narration: tx.description ? tx.description : 'N/A',
-      day,
-      time,
-      haystack,
     };
+    if (ownName !== undefined) entry.ownName = ownName;
+    return entry;
   });
+}
+
+const haystacks = new WeakMap<StatementEntry, string>();
+
+/** Lower-cased text the statement's search looks in (kept for the life of the entry). */
+export function entryHaystack(e: StatementEntry): string {
+  let h = haystacks.get(e);
+  if (h === undefined) {
+    const tx = e.tx;
+    h = [tx.description, tx.category, tx.voucherType, tx.paymentMode, e.ownName, Number(tx.amount) || 0, entryDate(tx.date).day]
+      .map((v) => (v === undefined || v === null ? '' : String(v)))
+      .join(' ')
+      .toLowerCase();
+    haystacks.set(e, h);
+  }
+  return h;
 }
 
 export function searchEntries(entries: readonly StatementEntry[], search: string): readonly StatementEntry[] {
   const q = search.trim().toLowerCase();
-  return q ? entries.filter((e) => e.haystack.includes(q)) : entries;
+  return q ? entries.filter((e) => entryHaystack(e).includes(q)) : entries;
 }
 
 export function periodTotals(entries: readonly StatementEntry[]): { dr: number; cr: number } {
@@ -188,13 +200,16 @@ export function openingRow(ledger: Ledger, nature: Nature | string): { dr: numbe
 }
 
 export function ledgerExportRows(entries: readonly StatementEntry[]): Record<string, string | number>[] {
-  return entries.map((e) => ({
-    Date: `${e.day} ${e.time}`.trim(),
-    Particulars: e.particulars,
-    Narration: e.narration,
-    Dr: e.dr || '',
-    Cr: e.cr || '',
-  }));
+  return entries.map((e) => {
+    const { day, time } = entryDate(e.tx.date);
+    return {
+      Date: `${day} ${time}`.trim(),
+      Particulars: e.particulars,
+      Narration: e.narration,
+      Dr: e.dr || '',
+      Cr: e.cr || '',
+    };
+  });
 }
 
 // ---------------------------------------------------------------- trial balance

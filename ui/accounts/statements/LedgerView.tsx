@@ -12,6 +12,7 @@ import {
   accountHeads,
   balanceOf,
   entryCell,
+  entryDate,
   ledgerEntries,
   ledgerExportRows,
   openingRow,
@@ -108,11 +109,12 @@ const ROW_HEIGHT = 52;
 
 function EntryRow({ e, ctx, style }: { e: StatementEntry; ctx: FinanceViewContext; style?: React.CSSProperties }) {
   const tx: Transaction = e.tx;
+  const { day, time } = entryDate(tx.date);
   return (
     <tr className="rv-fin-click" style={style} onClick={() => ctx.openVoucherDetails(tx)}>
       <td>
-        <div>{e.day}</div>
-        <div className="rv-muted rv-small">{e.time}</div>
+        <div>{day}</div>
+        <div className="rv-muted rv-small">{time}</div>
       </td>
       <td>
         <div className="rv-strong">{e.particulars}</div>
