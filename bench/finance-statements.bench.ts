@@ -24,6 +24,7 @@ const REPEAT = Number(process.env.BENCH_REPEAT ?? 5);
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 function time(fn: () => unknown): number {
+  fn(); // warm-up: the first run pays for compilation, not for the work
   const runs: number[] = [];
   for (let i = 0; i < REPEAT; i++) {
     const t0 = performance.now();

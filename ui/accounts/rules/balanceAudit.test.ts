@@ -176,3 +176,12 @@ describe('applying the fixes', () => {
     expect(r.residualGap).toBe(0.4);
   });
 });
+
+describe('amount texts in the issues', () => {
+  test.each([
+    [5, '₹5'], [999, '₹999'], [1000, '₹1,000'], [123456, '₹1,23,456'], [12345678, '₹1,23,45,678'], [-2500.4, '₹2,500'],
+  ])('%d reads %s', (amount, text) => {
+    const t = tx('l9', amount, false, 'Journal');
+    expect(audit([t]).issues.find((i) => i.kind === 'unbalanced_journal')!.detail).toContain(`missing counter-entry worth ${text}.`);
+  });
+});

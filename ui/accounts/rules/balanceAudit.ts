@@ -42,8 +42,22 @@ export const round2 = (v: number): number => {
   return r === 0 ? 0 : r;
 };
 
-/** "₹1,234" — whole rupees, never signed. */
-const wholeRupees = (v: number) => `₹${groupIndian(Math.round(Math.abs(v)))}`;
+/**
+ * "₹1,23,456" — whole rupees, never signed. Grouped by hand rather than by the shared regular
+ * expression: a five-year book yields thousands of journal issues, each with three amounts.
+ */
+function wholeRupees(v: number): string {
+  const s = String(Math.round(Math.abs(v)));
+  if (s.length <= 3 || !/^\d+$/.test(s)) return `₹${s.length <= 3 ? s : groupIndian(Number(s))}`;
+  let head = s.slice(0, -3);
+  const parts: string[] = [s.slice(-3)];
+  while (head.length > 2) {
+    parts.unshift(head.slice(-2));
+    head = head.slice(0, -2);
+  }
+  if (head) parts.unshift(head);
+  return `₹${parts.join(',')}`;
+}
 const amountOf = (t: Transaction) => Number(t.amount) || 0;
 
 function natureIndex(ledgers: readonly Ledger[], groups: readonly LedgerGroup[]): (ledgerId: string | undefined) => Nature {
