@@ -103,27 +103,19 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   const bookingIds = new Set(bookings.map((b) => b.id));
   const ledgerIds = new Set(ledgers.map((l) => l.id));
   const fractional: Transaction[] = [];
-  const orphans = new Map<string, Transaction[]>();
-  const dupGroups = new Map<string, Transaction[]>();
+  // Postings by booking: a booking has a handful, so duplicates are found inside each small list
+  // instead of building a composite key for every posting of the book.
+  const byBooking = new Map<string, Transaction[]>();
   const stranded: Transaction[] = [];
   const journals = new Map<string, { second: string; amount: number; dr: number; cr: number; ids: string[] }>();
   for (const t of transactions) {
     const amount = amountOf(t);
     if (Number.isFinite(t.amount) && amount % 1 !== 0) fractional.push(t);
-    const meta = t.metadata;
-    const bookingId = meta?.bookingId;
+    const bookingId = t.metadata?.bookingId;
     if (typeof bookingId === 'string' && bookingId) {
-      if (!bookingIds.has(bookingId)) {
-        const list = orphans.get(bookingId);
-        if (list) list.push(t);
-        else orphans.set(bookingId, [t]);
-      }
-      if (meta!.type) {
-        const key = `${bookingId}\u0000${String(meta!.type)}\u0000${t.ledgerId ?? ''}\u0000${t.isDebit ? 1 : 0}\u0000${roundRupees(amount)}`;
-        const list = dupGroups.get(key);
-        if (list) list.push(t);
-        else dupGroups.set(key, [t]);
-      }
+      const list = byBooking.get(bookingId);
+      if (list) list.push(t);
+      else byBooking.set(bookingId, [t]);
     }
     if (!t.ledgerId || !ledgerIds.has(t.ledgerId)) stranded.push(t);
     if (t.paymentMode === 'Journal') {
@@ -160,7 +152,8 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   }
 
   // 2. Postings left behind by a booking that is gone.
-  for (const [id, list] of orphans) {
+  for (const [id, list] of byBooking) {
+    if (bookingIds.has(id)) continue;
     issues.push({
       id: `orphan_${id}`,
       kind: 'orphan_transaction',
@@ -176,8 +169,24 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   }
 
   // 3. The same booking posting written more than once (re-syncs that did not replace).
-  for (const list of dupGroups.values()) {
-    if (list.length < 2) continue;
+  const sameGroup = (a: Transaction, b: Transaction) =>
+    a.metadata!.type === b.metadata!.type &&
+    (a.ledgerId ?? '') === (b.ledgerId ?? '') &&
+    !!a.isDebit === !!b.isDebit &&
+    roundRupees(amountOf(a)) === roundRupees(amountOf(b));
+  const dupGroups: Transaction[][] = [];
+  for (const postings of byBooking.values()) {
+    if (postings.length < 2) continue;
+    const groupsHere: Transaction[][] = [];
+    for (const t of postings) {
+      if (!t.metadata!.type) continue;
+      const g = groupsHere.find((list) => sameGroup(list[0], t));
+      if (g) g.push(t);
+      else groupsHere.push([t]);
+    }
+    for (const g of groupsHere) if (g.length > 1) dupGroups.push(g);
+  }
+  for (const list of dupGroups) {
     const ordered = [...list].sort((a, b) => (Date.parse(a.date) || 0) - (Date.parse(b.date) || 0));
     const [kept, ...dups] = ordered;
     const impact = dups.reduce((s, t) => s + weighted(t, natureOf(t.ledgerId)), 0);
