@@ -13,10 +13,14 @@ import { Audit } from '../../shell/audit';
 import { applyAuditFixes, fixesSelected, issuesFound, txnCount, type AuditResult } from '../rules/balanceAudit';
 import { rupeeSigned } from '../rules/statements';
 
+/** Cards drawn at first; a five-year book can hold thousands of journal findings. */
+const CARDS_AT_ONCE = 100;
+
 export function AuditDialog({ ctx, result, onClose }: { ctx: FinanceViewContext; result: AuditResult; onClose: () => void }) {
   const [selected, setSelected] = useState<ReadonlySet<string>>(() => new Set(result.issues.filter((i) => i.autoFixable).map((i) => i.id)));
   const [suspense, setSuspense] = useState(false);
   const [working, setWorking] = useState(false);
+  const [cards, setCards] = useState(CARDS_AT_ONCE);
   const chosen = result.issues.filter((i) => i.autoFixable && selected.has(i.id));
 
   const toggle = (id: string) =>
@@ -116,7 +120,7 @@ export function AuditDialog({ ctx, result, onClose }: { ctx: FinanceViewContext;
             </span>
           </p>
           <ul className="rv-fin-issues">
-            {result.issues.map((i) => (
+            {result.issues.slice(0, cards).map((i) => (
               <li key={i.id} className={`rv-fin-issue rv-fin-issue-${i.severity}`}>
                 <label className="rv-fin-issue-check">
                   <input
@@ -140,6 +144,11 @@ export function AuditDialog({ ctx, result, onClose }: { ctx: FinanceViewContext;
               </li>
             ))}
           </ul>
+          {result.issues.length > cards ? (
+            <button type="button" className="rv-btn rv-btn-small rv-fin-more" onClick={() => setCards((c) => c + CARDS_AT_ONCE * 5)}>
+              Show {Math.min(CARDS_AT_ONCE * 5, result.issues.length - cards)} more of {result.issues.length - cards} remaining
+            </button>
+          ) : null}
         </>
       )}
 

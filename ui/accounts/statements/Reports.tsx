@@ -208,13 +208,15 @@ export function BalanceSheetView({
   const sheet = statements.sheet;
   const ex = useExpanded();
   const [auditOpen, setAuditOpen] = useState(false);
-  // The audit runs over the same filtered transactions as the sheet, once per data change.
+  // The audit runs over the same filtered transactions as the sheet, once per data change, and only
+  // when its findings are shown: a balanced sheet of five years should not pay for it.
+  const needAudit = sheet.outOfSync || auditOpen;
   const audit = useMemo(
-    () => auditBalanceSheet({ transactions: ctx.transactions, ledgers: ctx.ledgers, groups: ctx.groups, bookings: ctx.bookings }),
-    [ctx.transactions, ctx.ledgers, ctx.groups, ctx.bookings],
+    () => (needAudit ? auditBalanceSheet({ transactions: ctx.transactions, ledgers: ctx.ledgers, groups: ctx.groups, bookings: ctx.bookings }) : null),
+    [needAudit, ctx.transactions, ctx.ledgers, ctx.groups, ctx.bookings],
   );
   const plOpen = ex.isOpen('pl');
-  const n = audit.issues.length;
+  const n = audit?.issues.length ?? 0;
 
   return (
     <div className="rv-fin-statement">
@@ -337,7 +339,7 @@ export function BalanceSheetView({
         </section>
       </div>
 
-      {auditOpen ? <AuditDialog ctx={ctx} result={audit} onClose={() => setAuditOpen(false)} /> : null}
+      {auditOpen && audit ? <AuditDialog ctx={ctx} result={audit} onClose={() => setAuditOpen(false)} /> : null}
     </div>
   );
 }

@@ -258,4 +258,15 @@ describe('trial balance, profit and loss, balance sheet', () => {
     expect(within(dialog).queryByRole('button', { name: 'Apply & Re-balance' })).toBeNull();
     expect(within(dialog).getByRole('checkbox', { name: /Post Suspense Adjustment/ })).toBeDisabled();
   });
+
+  test('a book with many findings draws the first hundred cards and offers the rest', () => {
+    const many = Array.from({ length: 101 }, (_, i) => tx(`j${i}`, 'l9', 100 + i, false, 'Journal'));
+    render(<Harness view="balance_sheet" transactions={many} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Audit & Fix' }));
+    const dialog = screen.getByRole('dialog', { name: 'Balance Sheet Audit' });
+    expect(dialog).toHaveTextContent('101 issues found');
+    expect(within(dialog).getAllByRole('listitem')).toHaveLength(100);
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Show 1 more of 1 remaining' }));
+    expect(within(dialog).getAllByRole('listitem')).toHaveLength(101);
+  });
 });
