@@ -107,11 +107,24 @@ export function AccountHeads({ ctx, balances }: { ctx: FinanceViewContext; balan
 const VIRTUAL_FROM = 300;
 const ROW_HEIGHT = 52;
 
-function EntryRow({ e, ctx, style }: { e: StatementEntry; ctx: FinanceViewContext; style?: React.CSSProperties }) {
+/** Keeps the scroll height of the rows not drawn; a row needs a cell to take a height. */
+function Spacer({ height }: { height: number }) {
+  return (
+    <tr aria-hidden="true">
+      <td colSpan={6} style={{ height, padding: 0, border: 0 }} />
+    </tr>
+  );
+}
+
+function EntryRow({ e, ctx, virtual }: { e: StatementEntry; ctx: FinanceViewContext; virtual?: boolean }) {
   const tx: Transaction = e.tx;
   const { day, time } = entryDate(tx.date);
   return (
-    <tr className="rv-fin-click" style={style} onClick={() => ctx.openVoucherDetails(tx)}>
+    <tr
+      className={virtual ? 'rv-fin-click rv-fin-vrow' : 'rv-fin-click'}
+      style={virtual ? { height: ROW_HEIGHT } : undefined}
+      onClick={() => ctx.openVoucherDetails(tx)}
+    >
       <td>
         <div>{day}</div>
         <div className="rv-muted rv-small">{time}</div>
@@ -154,12 +167,12 @@ function EntryRows({ entries, ctx, scrollRef }: { entries: readonly StatementEnt
   const bottom = items.length ? v.getTotalSize() - items[items.length - 1].end : 0;
   return (
     <>
-      {top > 0 ? <tr aria-hidden="true" style={{ height: top }} /> : null}
+      {top > 0 ? <Spacer height={top} /> : null}
       {items.map((it) => {
         const e = entries[it.index];
-        return <EntryRow key={`${e.tx.id}:${e.implied}`} e={e} ctx={ctx} style={{ height: ROW_HEIGHT }} />;
+        return <EntryRow key={`${e.tx.id}:${e.implied}`} e={e} ctx={ctx} virtual />;
       })}
-      {bottom > 0 ? <tr aria-hidden="true" style={{ height: bottom }} /> : null}
+      {bottom > 0 ? <Spacer height={bottom} /> : null}
     </>
   );
 }

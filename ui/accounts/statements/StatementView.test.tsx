@@ -183,6 +183,16 @@ describe('ledger statement', () => {
   });
 });
 
+describe('a long statement', () => {
+  test('draws only the rows in sight; the period total still counts every entry', () => {
+    const many = Array.from({ length: 400 }, (_, i) => tx(`r${i}`, 'l3', 10, false, 'Cash', { date: new Date(NOW - i * 60000).toISOString() }));
+    render(<Harness view="ledger" transactions={many} openLedger="l3" />);
+    expect(screen.getByText('400 / 400 entries')).toBeInTheDocument();
+    expect(screen.getByTestId('period-cr')).toHaveTextContent('₹4,000');
+    expect(screen.queryAllByRole('button', { name: 'Edit entry' }).length).toBeLessThan(100);
+  });
+});
+
 describe('trial balance, profit and loss, balance sheet', () => {
   test('trial balance rows, totals, export and a row opening its ledger', async () => {
     render(<Harness view="trial" transactions={[payLater, advance, expense]} />);
