@@ -186,6 +186,8 @@ describe('account heads and ledger statements', () => {
     expect(periodTotals(entries)).toEqual({ dr: 1290, cr: 100 });
     expect(searchEntries(entries, 'asha').map((e) => e.tx.amount)).toEqual([1000]);
     expect(searchEntries(entries, 'discount allowed').map((e) => e.tx.amount)).toEqual([100]);
+    expect(searchEntries(entries, '07 jun 2025').map((e) => e.tx.amount)).toEqual([40]);
+    expect(searchEntries(entries, '  ')).toBe(entries);
   });
 
   test('an ordinary ledger lists only its own postings', () => {
