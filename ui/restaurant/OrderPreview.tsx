@@ -1,7 +1,7 @@
 // The receipt preview (food bill or tab statement) and the kitchen order ticket, both through the
 // Stay document.
 
-import { useMemo } from 'react';
+import { useEffect, useMemo } from 'react';
 import type { RestaurantOrder } from '../store';
 import { Modal } from '../shared/Modal';
 import { StayDocument, printStayDocument } from '../frontoffice/documents';
@@ -10,6 +10,7 @@ import { roomNumbers } from '../frontoffice/rules/board';
 import type { Booking as FrontBooking, Room as FrontRoom } from '../frontoffice/rules/records';
 import { defaultDocumentKind, orderDocumentData, orderMessageLines, type OrderDocumentKind } from './rules/documents';
 import { useRestaurant } from './context';
+import { markReceiptShown } from './timing';
 
 function useDocument(order: RestaurantOrder, kind?: OrderDocumentKind) {
   const { data, signedInName } = useRestaurant();
@@ -30,6 +31,11 @@ export function ReceiptPreview({ order, onClose }: { order: RestaurantOrder; onC
   // The restaurant's own setting decides the receipt's page, over the hotel's bill layout.
   const config = useMemo(() => (data.printConfig ? { ...data.printConfig, format } : null), [data.printConfig, format]);
   const kind = defaultDocumentKind(order);
+  useEffect(() => {
+    // The frame after this effect is the first one with the receipt painted.
+    const id = requestAnimationFrame(() => markReceiptShown());
+    return () => cancelAnimationFrame(id);
+  }, []);
   const print = () => void printStayDocument({ data: doc, company: data.company, printConfig: config, format });
   return (
     <Modal title="Receipt Preview" subtitle={order.reference} onClose={onClose} width={860}>

@@ -25,6 +25,7 @@ import { orderPostings } from './rules/postings';
 import { deductStock } from './rules/stock';
 import { categoryList, isActive } from './rules/menu';
 import { useRestaurant } from './context';
+import { markOrderClick, timedSave } from './timing';
 
 const LOOKUP_DELAY_MS = 120;
 
@@ -132,6 +133,7 @@ export function PosView() {
       Toast.error('Booking not found');
       return;
     }
+    markOrderClick();
     setPlacing(true);
     let order;
     try {
@@ -184,7 +186,7 @@ export function PosView() {
         restaurantOrders: [order, ...(orders ?? [])],
       };
       if (who.created) patch.customers = [who.created, ...(customers ?? [])];
-      await dataApi.batchUpdate(patch);
+      await timedSave(() => dataApi.batchUpdate(patch));
     } catch (err) {
       Toast.error(`Order placement failed: ${errorText(err)}. Please verify stock + finance state.`, 8000);
       return;
