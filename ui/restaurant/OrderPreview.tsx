@@ -33,6 +33,7 @@ export function ReceiptPreview({ order, onClose }: { order: RestaurantOrder; onC
   const kind = defaultDocumentKind(order);
   useEffect(() => {
     // The frame after this effect is the first one with the receipt painted.
+    if (typeof requestAnimationFrame !== 'function') return undefined;
     const id = requestAnimationFrame(() => markReceiptShown());
     return () => cancelAnimationFrame(id);
   }, []);
