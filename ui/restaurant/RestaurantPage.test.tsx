@@ -172,6 +172,80 @@ describe('Restaurant page', () => {
     expect((db.restaurantStock as { currentStock: number }[])[0].currentStock).toBe(10);
   });
 
+  test('items added to an open tab raise its total and balance and take their stock', async () => {
+    await openPage();
+    await placeWalkIn('Ravi', 'postpaid', 1);
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    fireEvent.click(screen.getByRole('tab', { name: 'Open Tabs (1)' }));
+    fireEvent.click(await screen.findByRole('button', { name: /Ravi/ }));
+    const dialog = screen.getByRole('dialog', { name: 'Open Tab' });
+    fireEvent.click(within(dialog).getByRole('button', { name: /^Veg Thali/ }));
+    fireEvent.click(within(dialog).getByRole('button', { name: /^Veg Thali/ }));
+    fireEvent.click(within(dialog).getByRole('button', { name: '+ Add 2 item(s) — ₹420' }));
+    await waitFor(() => expect(getToasts().map((t) => t.message)).toContain('1 item(s) added to tab'));
+    expect((db.restaurantOrders as object[])[0]).toMatchObject({ total: 630, balance: 630, status: 'open' });
+    expect((db.restaurantStock as { currentStock: number }[])[0].currentStock).toBe(7);
+    expect(balances()).toEqual({ 'Restaurant Tab — A/R': '630 Dr', 'Food & Beverage Sales': '600 Cr', 'Restaurant Tax Payable': '30 Cr' });
+    expect(await within(screen.getByRole('dialog', { name: 'Open Tab' })).findByText('₹630')).toBeInTheDocument();
+  });
+
+  test('a menu item with a recipe is created from the Menu view', async () => {
+    await openPage();
+    fireEvent.click(screen.getByRole('tab', { name: 'Menu' }));
+    fireEvent.click(screen.getByRole('button', { name: 'New Item' }));
+    const dialog = screen.getByRole('dialog', { name: 'New menu item' });
+    expect(within(dialog).getByLabelText('Tax % (optional)')).toHaveValue(5);
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Create item' }));
+    expect(getToasts().map((t) => t.message)).toEqual(['Item name required']);
+    fireEvent.change(within(dialog).getByLabelText('Name'), { target: { value: 'Jeera Rice' } });
+    fireEvent.change(within(dialog).getByLabelText('Price (₹)'), { target: { value: '120' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Recipe (multi-ingredient)' }));
+    fireEvent.click(within(dialog).getByRole('button', { name: '+ Add ingredient' }));
+    fireEvent.change(within(dialog).getByLabelText('Ingredient 1'), { target: { value: 'rice' } });
+    fireEvent.change(within(dialog).getByLabelText('Quantity 1'), { target: { value: '0.25' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Create item' }));
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'New menu item' })).toBeNull());
+    expect((db.menuItems as object[])[0]).toMatchObject({
+      name: 'Jeera Rice', category: 'Main Course', price: 120, taxPercent: 5, isActive: true, recipe: [{ inventoryItemId: 'rice', qty: 0.25 }],
+    });
+    expect(await screen.findByText('Recipe (1)')).toBeInTheDocument();
+  });
+
+  test("a kitchen item's first purchase opens its ledger and books the purchase in one write", async () => {
+    await openPage();
+    fireEvent.click(screen.getByRole('tab', { name: 'Stock' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Use' }));
+    let dialog = screen.getByRole('dialog', { name: 'consume' });
+    fireEvent.change(within(dialog).getByLabelText('Quantity'), { target: { value: '11' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Confirm consume' }));
+    await waitFor(() => expect(getToasts().map((t) => t.message)).toEqual(['Only 10 kg in stock']));
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
+
+    fireEvent.click(screen.getByRole('button', { name: 'Buy' }));
+    dialog = screen.getByRole('dialog', { name: 'purchase' });
+    expect(within(dialog).getByLabelText('Price')).toHaveValue(50);
+    fireEvent.change(within(dialog).getByLabelText('Quantity'), { target: { value: '4' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Confirm purchase' }));
+    await waitFor(() => expect(store.batches).toHaveLength(1));
+    expect(Object.keys(store.batches[0]).sort()).toEqual(['ledgers', 'restaurantStock', 'restaurantStockLogs', 'transactions']);
+    const [item] = db.restaurantStock as { currentStock: number; ledgerId: string }[];
+    expect(item.currentStock).toBe(14);
+    expect((db.ledgers as { id: string; name: string; groupId: string }[]).at(-1)).toEqual({ id: item.ledgerId, name: 'Restaurant: Rice', groupId: '11', openingBalance: 0 });
+    expect(balances()).toEqual({ 'Cash in Hand': '200 Cr' });
+    expect(await screen.findByText('Stock Movements (1)')).toBeInTheDocument();
+  });
+
+  test('renaming a menu category carries its dishes along', async () => {
+    await openPage();
+    fireEvent.click(screen.getByRole('tab', { name: 'Menu' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Manage Categories' }));
+    const field = screen.getByLabelText('Name of Main Course');
+    fireEvent.change(field, { target: { value: 'Mains' } });
+    fireEvent.blur(field);
+    await waitFor(() => expect((db.menuCategories as { name: string }[])[0].name).toBe('Mains'));
+    expect((db.menuItems as { category: string }[]).map((m) => m.category)).toEqual(['Mains', 'Mains']);
+  });
+
   test('without edit_restaurant the page is read-only', async () => {
     perms.edit = false;
     await openPage();
