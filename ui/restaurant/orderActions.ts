@@ -4,7 +4,8 @@
 import { dataApi } from '../store';
 import type { MenuItem, OrderLine, RestaurantOrder } from '../store';
 import { addLinesToOrder, applyPayment, replaceOrder, tabProblem, voidOrder } from './rules/orders';
-import { addOnPostings, paymentPosting, refundPostings, removeOrderPostings } from './rules/postings';
+import { addOnPostings, paymentPosting, refundPostings } from './rules/postings';
+import { voidOrderMembers } from './rules/voiding';
 import { deductStock, reverseOrderStock } from './rules/stock';
 
 async function fresh() {
@@ -63,13 +64,13 @@ export async function recordPayment(order: RestaurantOrder, amount: number, mode
 /** Voids an order: stock back, every posting that names it gone. */
 export async function voidTab(order: RestaurantOrder, now: number) {
   const f = await fresh();
-  const current = f.orders.find((o) => o.id === order.id) ?? order;
-  const back = reverseOrderStock(current, f.stock, f.logs, f.transactions, now);
+  const v = voidOrderMembers({ orderId: order.id, reason: 'Manual void', ...f, now });
+  if (!v) throw new Error(`Tab ${order.reference} no longer exists`);
   await dataApi.batchUpdate({
-    restaurantStock: back.stock,
-    restaurantStockLogs: back.logs,
-    transactions: removeOrderPostings(back.transactions, current),
-    restaurantOrders: replaceOrder(f.orders, voidOrder(current, 'Manual void', now)),
+    restaurantStock: v.restaurantStock,
+    restaurantStockLogs: v.restaurantStockLogs,
+    transactions: v.transactions,
+    restaurantOrders: v.restaurantOrders,
   });
 }
 

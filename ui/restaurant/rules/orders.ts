@@ -212,6 +212,6 @@ export function replaceOrder(orders: readonly RestaurantOrder[], next: Restauran
   return orders.map((o) => (o.id === next.id ? next : o));
 }
 
-export function voidOrder(order: RestaurantOrder, reason: 'Manual void' | 'Refunded', now: number): RestaurantOrder {
+export function voidOrder(order: RestaurantOrder, reason: 'Manual void' | 'Refunded' | 'Finance entry deleted', now: number): RestaurantOrder {
   return { ...order, status: 'voided', voidReason: reason, voidedAt: iso(now) };
 }

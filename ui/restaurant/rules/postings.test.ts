@@ -9,7 +9,7 @@ import { deductStock, reverseOrderStock } from './stock';
 
 const ledgers = [...systemLedgers(), { id: 'lg_rice', name: 'Restaurant: Rice', groupId: '11', openingBalance: 0 }];
 const groups = defaultLedgerGroups();
-const NAMES: Record<string, string> = { l1: 'Cash', l2: 'Bank', l4: 'Sales', l6: 'Discount', l7: 'Consumption', l8: 'AR', l9: 'Tax', lg_rice: 'Rice' };
+const NAMES: Record<string, string> = { l1: 'Cash', l2: 'Bank', l10: 'Debtors', l4: 'Sales', l6: 'Discount', l7: 'Consumption', l8: 'AR', l9: 'Tax', lg_rice: 'Rice' };
 
 /** Non-zero balances by short name, with their side; and whether debits equal credits. */
 function books(txs: readonly Transaction[]) {
@@ -93,6 +93,14 @@ describe('void and refund', () => {
   test.each([
     ['prepaid by bank', order('prepaid', 400, 20, 20, 'Bank'), (o: RestaurantOrder) => orderPostings(o, NOW)],
     [
+      'postpaid, settled at a Pay Later check-out',
+      { ...order('postpaid', 300, 0, 0), status: 'paid', amountPaid: 300, balance: 0, payments: [{ id: 'pay_c', date: '', amount: 300, mode: 'Credit' }] },
+      (o: RestaurantOrder) => [
+        { ...paymentPosting(o, o.payments[0], NOW + 1), metadata: { type: 'restaurant_ar_payment', orderId: o.id, settledViaBooking: 'B1' } },
+        ...orderPostings(o, NOW),
+      ],
+    ],
+    [
       'postpaid, paid in cash (overpaid)',
       applyPayment(order('postpaid', 400, 20, 0), 450, 'Cash', NOW + 1).order,
       (o: RestaurantOrder) => [paymentPosting(o, o.payments[0], NOW + 1), ...orderPostings(o, NOW)],
@@ -104,7 +112,7 @@ describe('void and refund', () => {
     const last = refund[refund.length - 1];
     const mode = o.payments[0].mode;
     expect(last).toMatchObject({
-      id: `${NOW + 9}-refund`, voucherType: 'Payment', ledgerId: mode === 'Bank' ? 'l2' : 'l1', category: mode, amount: o.amountPaid,
+      id: `${NOW + 9}-refund`, voucherType: 'Payment', ledgerId: { Bank: 'l2', Credit: 'l10' }[mode] ?? 'l1', category: mode, amount: o.amountPaid,
       description: 'Refund for R-7', paymentMode: mode, isDebit: false, metadata: { type: 'restaurant_refund', orderId: o.id, orderRef: 'R-7' },
     });
     expect(books([...refund, ...txs])).toEqual(books(before));
@@ -119,5 +127,21 @@ describe('void and refund', () => {
     expect(back.stock.map((s) => s.currentStock)).toEqual(kitchen.map((s) => s.currentStock));
     const refund = refundPostings(back.transactions, o, NOW + 9);
     expect(books([...refund, ...back.transactions]).balances).toEqual({});
+  });
+});
+
+describe('voiding from anywhere', () => {
+  test('stock back, postings gone, order voided with the reason; an unknown order gives nothing', async () => {
+    const { voidOrderMembers } = await import('./voiding');
+    const lines = orderLines({ biryani: 1 }, menu, false, NOW);
+    const o = { ...order('postpaid', 105, 0, 0), items: lines };
+    const taken = deductStock({ lines, menuItems: menu, stock: kitchen, label: 'Order R-7', orderId: o.id, orderRef: 'R-7', now: NOW });
+    const txs = [...orderPostings(o, NOW), ...taken.transactions];
+    const base = { orders: [o], stock: taken.stock, logs: taken.logs, transactions: txs, now: NOW + 5 };
+    const v = voidOrderMembers({ ...base, orderId: o.id, reason: 'Finance entry deleted' });
+    expect(v?.order).toMatchObject({ status: 'voided', voidReason: 'Finance entry deleted', voidedAt: new Date(NOW + 5).toISOString() });
+    expect(v?.transactions).toEqual([]);
+    expect(v?.restaurantStock.map((s) => s.currentStock)).toEqual(kitchen.map((s) => s.currentStock));
+    expect(voidOrderMembers({ ...base, orderId: 'nope', reason: 'Manual void' })).toBeNull();
   });
 });

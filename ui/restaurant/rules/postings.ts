@@ -10,6 +10,7 @@ import {
   FNB_REVENUE,
   RESTAURANT_AR,
   RESTAURANT_TAX,
+  SUNDRY_DEBTORS,
   type Transaction,
 } from '../../accounts/rules/books';
 import type { OrderLine, OrderPayment, RestaurantOrder } from '../../store/types';
@@ -190,6 +191,17 @@ export function removeOrderPostings(transactions: readonly Transaction[], order:
   return transactions.filter((t) => !belongsTo(t, order));
 }
 
+/**
+ * Where the refund comes out of. A tab that went onto a Pay Later guest's account (settled at a
+ * check-out on credit) is refunded by reducing that account: crediting the till for money that
+ * never came in would leave the books out of balance.
+ */
+export function refundLedger(mode: string): string {
+  if (mode === 'Bank' || mode === 'Online') return BANK;
+  if (mode === 'Credit') return SUNDRY_DEBTORS;
+  return CASH;
+}
+
 /** Mode of the money paid back: the first payment's, else Cash. */
 export const refundMode = (order: RestaurantOrder) => order.payments?.[0]?.mode || 'Cash';
 
@@ -239,7 +251,7 @@ export function refundPostings(transactions: readonly Transaction[], order: Rest
     date,
     voucherType: 'Payment',
     type: 'Asset',
-    ledgerId: mode === 'Bank' || mode === 'Online' ? BANK : CASH,
+    ledgerId: refundLedger(mode),
     category: mode,
     amount: roundRupees(num(order.amountPaid)),
     description: `Refund for ${ref}`,
