@@ -67,6 +67,8 @@ export function PosView() {
   const typeLookup = (field: 'name' | 'phone', value: string) => {
     if (field === 'name') setName(value);
     else setPhone(value);
+    // Typing over a picked guest means someone else: the order must not land on the old record.
+    setGuestId('');
     clearTimeout(lookup.current);
     if (!value.trim()) {
       setOffers([]);

@@ -130,6 +130,26 @@ describe('Restaurant page', () => {
     expect(balances()).toEqual({ 'Cash in Hand': '210 Dr', 'Food & Beverage Sales': '200 Cr', 'Restaurant Tax Payable': '10 Cr' });
   });
 
+  test('a walk-in picked from the look-up is attached to that guest; no new record', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      await openPage();
+      fireEvent.change(screen.getByLabelText('Phone'), { target: { value: '98765' } });
+      await act(async () => {
+        vi.advanceTimersByTime(150);
+      });
+      fireEvent.click(within(screen.getByRole('listbox', { name: 'Matching guests' })).getByRole('button', { name: /Asha Menon/ }));
+      expect(screen.getByLabelText('Name')).toHaveValue('Asha Menon');
+      fireEvent.click(screen.getByRole('button', { name: /^Veg Thali/ }));
+      fireEvent.click(screen.getByRole('button', { name: 'Place & Settle' }));
+      await screen.findByText('Receipt Preview');
+      expect((db.restaurantOrders as object[])[0]).toMatchObject({ type: 'outside', customerId: 'g1' });
+      expect(db.customers).toHaveLength(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   test('a failed write keeps the cart and reports', async () => {
     store.failBatch = new Error('disk full');
     await openPage();
