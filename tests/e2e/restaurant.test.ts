@@ -91,7 +91,7 @@ beforeAll(async () => {
 afterAll(() => stopApp(app));
 
 describe('restaurant', () => {
-  test('a walk-in tab of 400 + 20 tax paid in cash leaves the books of the worked example', async () => {
+  test('a walk-in tab of 400 + 20 tax paid in cash leaves cash 420, sales 400, tax 20 and nothing owed', async () => {
     const { page } = app;
     await page.goto('rv://app/restaurant');
     await page.getByLabel('Name').fill('Ravi Walkin');

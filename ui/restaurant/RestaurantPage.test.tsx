@@ -72,7 +72,7 @@ async function placeWalkIn(name: string, paymentType: 'prepaid' | 'postpaid', po
 }
 
 describe('Restaurant page', () => {
-  test('a postpaid walk-in order of 400 + 20 tax, paid in cash on its tab: the worked example', async () => {
+  test('a postpaid walk-in order of 400 + 20 tax, paid in cash on its tab: cash 420, sales 400, tax 20, nothing owed', async () => {
     await openPage();
     expect(screen.queryByRole('button', { name: /Old Dish/ })).toBeNull();
     fireEvent.change(screen.getByLabelText('Name'), { target: { value: 'Ravi' } });

@@ -31,7 +31,7 @@ function order(paymentType: PaymentType, subtotal: number, tax: number, discount
 }
 
 describe('order postings', () => {
-  test('postpaid 400 + 20 paid later in cash: the worked example', () => {
+  test('postpaid 400 + 20 paid later in cash: cash 420, sales 400, tax 20, nothing owed', () => {
     const o = order('postpaid', 400, 20, 0);
     const opened = orderPostings(o, NOW);
     expect(opened.map((t) => [t.id, t.metadata?.type, t.ledgerId, t.isDebit, t.amount, t.voucherType, t.paymentMode])).toEqual([
