@@ -9,7 +9,7 @@ const BillingPage = lazy(() => import('../frontoffice/BillingPage'));
 const GuestLedgerPage = lazy(() => import('../frontoffice/GuestLedgerPage'));
 const FinancePage = lazy(() => import('./FinancePagePlaceholder'));
 const InventoryPage = lazy(() => import('../inventory/InventoryPage'));
-const RestaurantPage = lazy(() => import('./RestaurantPagePlaceholder'));
+const RestaurantPage = lazy(() => import('../restaurant/RestaurantPage'));
 const ActivityLogPage = lazy(() => import('./ActivityLogPage'));
 const AdminPage = lazy(() => import('../admin/AdminPage'));
 const AboutPage = lazy(() => import('./AboutPage'));

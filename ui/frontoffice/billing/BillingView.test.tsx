@@ -77,7 +77,7 @@ describe('Billing page', () => {
     expect(store.batches).toHaveLength(0);
   });
 
-  test('finalise: one batch with entries, booking and rooms; tab settled afterwards; print question', async () => {
+  test('finalise: one batch with entries, booking, rooms and the ticked tab; print question', async () => {
     await openFolio();
     fireEvent.change(screen.getByLabelText('Discount'), { target: { value: '200' } });
     fireEvent.change(screen.getByLabelText('Reason'), { target: { value: 'Repeat guest' } });
@@ -87,17 +87,17 @@ describe('Billing page', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Finalize Checkout' }));
     await waitFor(() => expect(getOpenQuestion()?.title).toBe('Print invoice?'));
     expect(store.batches).toHaveLength(1);
-    const patch = store.batches[0] as { transactions: { metadata: { type: string }; amount: number }[]; bookings: { status: string; totalBill: number; paymentMode: string }[]; rooms: { status: string }[] };
-    expect(Object.keys(patch).sort()).toEqual(['bookings', 'rooms', 'transactions']);
+    const patch = store.batches[0] as { transactions: { metadata: { type: string }; amount: number; paymentMode: string }[]; bookings: { status: string; totalBill: number; paymentMode: string }[]; rooms: { status: string }[]; restaurantOrders: { status: string; balance: number; payments: { note: string }[] }[] };
+    // The tab is paid in the same write as the check-out, never one without the other.
+    expect(Object.keys(patch).sort()).toEqual(['bookings', 'restaurantOrders', 'rooms', 'transactions']);
     expect(patch.transactions.map((t) => [t.metadata.type, t.amount])).toEqual([
-      ['checkout_balance', 4000], ['discount', 200], ['advance_received', 1000],
+      ['restaurant_ar_payment', 420], ['checkout_balance', 4000], ['discount', 200], ['advance_received', 1000],
     ]);
+    expect(patch.transactions[0].paymentMode).toBe('Online');
     expect(patch.bookings[0]).toMatchObject({ status: 'checked-out', totalBill: 3800, paymentMode: 'Online' });
     expect(patch.rooms.map((r) => r.status)).toEqual(['cleaning', 'occupied']);
-    // The tab payment is its own later write.
-    const txs = db.transactions as { metadata: { type: string }; amount: number; paymentMode: string }[];
-    expect(txs[0]).toMatchObject({ metadata: { type: 'restaurant_ar_payment' }, amount: 420, paymentMode: 'Online' });
-    expect((db.restaurantOrders as { status: string }[])[0].status).toBe('paid');
+    expect(patch.restaurantOrders[0]).toMatchObject({ status: 'paid', balance: 0 });
+    expect(patch.restaurantOrders[0].payments[0].note).toBe('Settled at hotel checkout 250603-SBI-0007');
     expect(getToasts().map((t) => t.message)).toContain('Checkout complete — 1 restaurant tab(s) settled');
     await act(async () => getOpenQuestion()?.answer(false));
     await waitFor(() => expect(screen.getByText('Terminal Standby')).toBeInTheDocument());
@@ -115,14 +115,16 @@ describe('Billing page', () => {
     expect(store.batches).toHaveLength(0);
   });
 
-  test('a failed write reports and leaves the folio selected', async () => {
+  test('a failed write reports and leaves the folio selected, its tab still open', async () => {
     store.failBatch = new Error('disk full');
     await openFolio();
+    fireEvent.click(await screen.findByRole('checkbox'));
     fireEvent.click(screen.getByRole('button', { name: 'Finalize Checkout' }));
     await waitFor(() => expect(getToasts().map((t) => t.message)).toEqual(['Checkout failed: disk full']));
     expect(screen.getByText('Folio Reference: 250603-SBI-0007')).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Finalize Checkout' })).toBeEnabled();
     expect((db.bookings as { status: string }[])[0].status).toBe('checked-in');
+    expect((db.restaurantOrders as { status: string }[])[0].status).toBe('open');
   });
 
   test('a refund reads Refund Due', async () => {

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useParams, useSearchParams } from 'react-router-dom';
 import { dataApi, displayBookingId } from '../../store';
-import type { Addon, Booking, CompanyDetails, Customer, PrintConfig, RestaurantOrder, Room, RoomType, Service } from '../../store';
+import type { Addon, Booking, CompanyDetails, Customer, PrintConfig, RestaurantOrder, Room, RoomType, Service, Transaction } from '../../store';
 import { formatRupee } from '../../shared/money';
 import { Toast } from '../../shared/toast';
 import { confirmDialog } from '../../shared/confirm';
@@ -193,6 +193,7 @@ export function BillingView() {
     const tickedIds = new Set(ticked);
     try {
       let batch;
+      let settledTabs: ReturnType<typeof buildTabSettlement> | null = null;
       try {
         // The store describes older shapes loosely; the postings builders want the full entry.
         const transactions = ((await dataApi.getTransactions()) ?? []) as unknown as BookEntry[];
@@ -221,34 +222,35 @@ export function BillingView() {
           (bookings ?? []) as FrontBooking[],
           (rooms ?? []) as FrontRoom[],
         );
+        // Ticked tabs are paid in the same write as the check-out: a guest must never leave with
+        // the room bill settled and the tab still open, or the tab paid without the check-out.
+        let tabPatch: { restaurantOrders?: RestaurantOrder[] } = {};
+        let tabEntries: BookEntry[] = [];
+        if (tickedIds.size) {
+          const orders = (await dataApi.getRestaurantOrders()) ?? [];
+          const chosen = (orders as unknown as TabOrder[]).filter((o) => tickedIds.has(o.id) && o.status === 'open');
+          settledTabs = buildTabSettlement({ now: Date.now(), bookingId: booking.id, settlement: method, orders: chosen });
+          const paid = new Map(settledTabs.paidOrders.map((o) => [o.id, o]));
+          tabEntries = settledTabs.entries;
+          tabPatch = { restaurantOrders: orders.map((o) => (paid.get(o.id) as unknown as RestaurantOrder) ?? o) };
+        }
         await dataApi.batchUpdate({
-          transactions: batch.transactions,
+          transactions: [...tabEntries, ...batch.transactions] as Transaction[],
           bookings: batch.bookings as Booking[],
           rooms: batch.rooms,
+          ...tabPatch,
         });
       } catch (err) {
         Toast.error(`Checkout failed: ${errorText(err)}`, 8000);
         return;
       }
 
-      if (tickedIds.size) {
-        try {
-          const orders = (await dataApi.getRestaurantOrders()) ?? [];
-          const chosen = (orders as unknown as TabOrder[]).filter((o) => tickedIds.has(o.id) && o.status === 'open');
-          const settled = buildTabSettlement({ now: Date.now(), bookingId: booking.id, settlement: method, orders: chosen });
-          const txs = (await dataApi.getTransactions()) ?? [];
-          await dataApi.saveTransactions([...settled.entries, ...txs]);
-          const paid = new Map(settled.paidOrders.map((o) => [o.id, o]));
-          const latest = (await dataApi.getRestaurantOrders()) ?? [];
-          await dataApi.saveRestaurantOrders(latest.map((o) => (paid.get(o.id) as unknown as RestaurantOrder) ?? o));
-          Audit.system(settled.audit.action, settled.audit.summary, {
-            entityId: settled.audit.entityId,
-            amount: settled.audit.amount,
-            metadata: settled.audit.metadata,
-          });
-        } catch (err) {
-          Toast.error(`Tab settlement failed: ${errorText(err)}`, 6000);
-        }
+      if (settledTabs) {
+        Audit.system(settledTabs.audit.action, settledTabs.audit.summary, {
+          entityId: settledTabs.audit.entityId,
+          amount: settledTabs.audit.amount,
+          metadata: settledTabs.audit.metadata,
+        });
       }
 
       Audit.booking(batch.audit.action, batch.audit.summary, {

@@ -1,0 +1,378 @@
+// The Menu view: menu items with their stock link or recipe, and the menu categories.
+
+import { useMemo, useState } from 'react';
+import { dataApi } from '../store';
+import type { MenuCategory, MenuItem } from '../store';
+import { formatRupee } from '../shared/money';
+import { Modal } from '../shared/Modal';
+import { Toast } from '../shared/toast';
+import { confirmDialog } from '../shared/confirm';
+import { errorText } from '../shared/ports';
+import { Audit } from '../shell/audit';
+import {
+  addNamed,
+  categoryList,
+  countUsing,
+  isActive,
+  moveNamed,
+  renameNamed,
+  saveMenuItem,
+  stockLinkText,
+  type MenuItemForm,
+  type Named,
+} from './rules/menu';
+import { useRestaurant } from './context';
+import { NamedListDialog } from './NamedListDialog';
+
+const failed = (err: unknown) => Toast.error(`Save failed: ${errorText(err)}`);
+
+export function MenuView() {
+  const { data, canEdit, reload } = useRestaurant();
+  const [editing, setEditing] = useState<MenuItem | 'new' | null>(null);
+  const [managing, setManaging] = useState(false);
+  const categories = useMemo(() => categoryList(data.menuCategories, data.menuItems), [data.menuCategories, data.menuItems]);
+  const active = data.menuItems.filter(isActive).length;
+  const n = data.menuCategories.length;
+
+  const remove = async (m: MenuItem) => {
+    const yes = await confirmDialog({
+      title: 'Remove menu item?',
+      message: `${m.name} will no longer appear in the POS. Existing order history is preserved.`,
+      confirmLabel: 'Remove',
+      danger: true,
+    });
+    if (!yes) return;
+    try {
+      await dataApi.saveMenuItems(data.menuItems.map((x) => (x.id === m.id ? { ...x, isActive: false } : x)));
+    } catch (err) {
+      failed(err);
+      return;
+    }
+    Audit.system('delete', `Menu item disabled: ${m.name}`, { entityId: m.id, metadata: { menuItemId: m.id } });
+    Toast.success('Item removed');
+    await reload();
+  };
+
+  const restore = async (m: MenuItem) => {
+    try {
+      await dataApi.saveMenuItems(data.menuItems.map((x) => (x.id === m.id ? { ...x, isActive: true } : x)));
+    } catch (err) {
+      failed(err);
+      return;
+    }
+    Audit.system('restore', `Menu item restored: ${m.name}`, { entityId: m.id, metadata: { menuItemId: m.id } });
+    await reload();
+  };
+
+  return (
+    <div>
+      <div className="rv-card-head">
+        <div>
+          <h2>Menu Items</h2>
+          <p className="rv-muted">
+            {active} active · {data.menuItems.length - active} disabled · {n} {n === 1 ? 'category' : 'categories'}
+          </p>
+        </div>
+        <div className="rv-rest-actions">
+          <button type="button" className="rv-btn" onClick={() => setManaging(true)}>
+            Manage Categories
+          </button>
+          {canEdit ? (
+            <button type="button" className="rv-btn rv-btn-primary" onClick={() => setEditing('new')}>
+              New Item
+            </button>
+          ) : null}
+        </div>
+      </div>
+      {data.menuItems.length === 0 ? (
+        <div className="rv-empty">No menu items yet</div>
+      ) : (
+        <div className="rv-table-wrap">
+          <table className="rv-table">
+            <thead>
+              <tr>
+                <th>Item</th>
+                <th>Category</th>
+                <th className="rv-num">Price</th>
+                <th>Tax</th>
+                <th>Stock Link</th>
+                <th>Actions</th>
+              </tr>
+            </thead>
+            <tbody>
+              {data.menuItems.map((m) => (
+                <tr key={m.id} className={isActive(m) ? undefined : 'rv-dimmed'}>
+                  <td>{m.name}</td>
+                  <td>{m.category}</td>
+                  <td className="rv-num">{formatRupee(m.price)}</td>
+                  <td>{m.taxPercent !== undefined ? `${m.taxPercent}%` : '—'}</td>
+                  <td>{stockLinkText(m)}</td>
+                  <td className="rv-actions">
+                    {canEdit ? (
+                      <>
+                        <button type="button" className="rv-btn rv-btn-small" onClick={() => setEditing(m)}>
+                          Edit
+                        </button>{' '}
+                        {isActive(m) ? (
+                          <button type="button" className="rv-btn rv-btn-small rv-btn-danger" onClick={() => void remove(m)}>
+                            Remove
+                          </button>
+                        ) : (
+                          <button type="button" className="rv-btn rv-btn-small" onClick={() => void restore(m)}>
+                            Restore
+                          </button>
+                        )}
+                      </>
+                    ) : null}
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+      {editing ? (
+        <MenuItemDialog
+          item={editing === 'new' ? undefined : editing}
+          categories={categories}
+          onManage={() => setManaging(true)}
+          onClose={() => setEditing(null)}
+        />
+      ) : null}
+      {managing ? <MenuCategoriesDialog onClose={() => setManaging(false)} /> : null}
+    </div>
+  );
+}
+
+function MenuItemDialog({ item, categories, onManage, onClose }: { item?: MenuItem; categories: string[]; onManage: () => void; onClose: () => void }) {
+  const { data, reload } = useRestaurant();
+  const defaultRate = data.settings.defaultTaxPercent;
+  const [form, setForm] = useState<MenuItemForm>(() => ({
+    name: item?.name ?? '',
+    category: item?.category ?? categories[0] ?? 'Main Course',
+    price: item ? String(item.price) : '',
+    taxPercent: String(item?.taxPercent ?? defaultRate),
+    linkMode: item?.recipe?.length ? 'recipe' : 'simple',
+    inventoryItemId: item?.inventoryItemId ?? '',
+    recipe: (item?.recipe ?? []).map((r) => ({ inventoryItemId: r.inventoryItemId, qty: String(r.qty) })),
+  }));
+  const set = (patch: Partial<MenuItemForm>) => setForm((f) => ({ ...f, ...patch }));
+  const kitchen = data.stock.filter((s) => s.isActive !== false);
+  const unitOf = (id: string) => data.stock.find((s) => s.id === id)?.unit ?? '';
+
+  const save = async () => {
+    const r = saveMenuItem(form, item, Date.now());
+    if ('warning' in r) {
+      Toast.warn(r.warning);
+      return;
+    }
+    const list = await dataApi.getMenuItems();
+    const next = item ? (list ?? []).map((m) => (m.id === item.id ? r.item : m)) : [r.item, ...(list ?? [])];
+    try {
+      await dataApi.saveMenuItems(next);
+    } catch (err) {
+      failed(err);
+      return;
+    }
+    const verb = item ? 'updated' : 'created';
+    Audit.system(item ? 'update' : 'create', `Menu item ${verb}: ${r.item.name}`, { entityId: r.item.id, metadata: { menuItemId: r.item.id } });
+    Toast.success(`Menu item ${verb}`);
+    onClose();
+    await reload();
+  };
+
+  return (
+    <Modal
+      title={item ? 'Edit menu item' : 'New menu item'}
+      onClose={onClose}
+      width={560}
+      footer={
+        <>
+          <button type="button" className="rv-btn" onClick={onClose}>
+            Cancel
+          </button>
+          <button type="button" className="rv-btn rv-btn-primary" onClick={() => void save()}>
+            {item ? 'Save changes' : 'Create item'}
+          </button>
+        </>
+      }
+    >
+      <label className="rv-field">
+        <span>Name</span>
+        <input aria-label="Name" value={form.name} onChange={(e) => set({ name: e.target.value })} data-autofocus />
+      </label>
+      <label className="rv-field">
+        <span>
+          Category{' '}
+          <button type="button" className="rv-btn rv-btn-small" onClick={onManage}>
+            + Manage
+          </button>
+        </span>
+        <select aria-label="Category" value={form.category} onChange={(e) => set({ category: e.target.value })}>
+          {categories.length === 0 ? <option value="">— No categories — click Manage —</option> : null}
+          {categories.map((c) => (
+            <option key={c}>{c}</option>
+          ))}
+        </select>
+      </label>
+      <div className="rv-grid-2">
+        <label className="rv-field">
+          <span>Price (₹)</span>
+          <input aria-label="Price (₹)" type="number" min={0} value={form.price} onChange={(e) => set({ price: e.target.value })} />
+        </label>
+        <label className="rv-field">
+          <span>Tax % (optional)</span>
+          <input
+            aria-label="Tax % (optional)"
+            type="number"
+            min={0}
+            placeholder={`Default: ${defaultRate}%`}
+            value={form.taxPercent}
+            onChange={(e) => set({ taxPercent: e.target.value })}
+          />
+        </label>
+      </div>
+      <div className="rv-segmented" role="group" aria-label="Stock link">
+        <button type="button" className={form.linkMode === 'simple' ? 'rv-seg active' : 'rv-seg'} aria-pressed={form.linkMode === 'simple'} onClick={() => set({ linkMode: 'simple' })}>
+          Simple link
+        </button>
+        <button type="button" className={form.linkMode === 'recipe' ? 'rv-seg active' : 'rv-seg'} aria-pressed={form.linkMode === 'recipe'} onClick={() => set({ linkMode: 'recipe' })}>
+          Recipe (multi-ingredient)
+        </button>
+      </div>
+      {form.linkMode === 'simple' ? (
+        <label className="rv-field rv-rest-gap">
+          <span>Linked inventory item (optional)</span>
+          <select aria-label="Linked inventory item (optional)" value={form.inventoryItemId} onChange={(e) => set({ inventoryItemId: e.target.value })}>
+            <option value="">— None (no stock deduction) —</option>
+            {kitchen.map((s) => (
+              <option key={s.id} value={s.id}>
+                {s.name} ({s.unit})
+              </option>
+            ))}
+          </select>
+        </label>
+      ) : (
+        <div className="rv-rest-gap">
+          <div className="rv-eyebrow">Recipe ingredients</div>
+          {form.recipe.length === 0 ? <p className="rv-muted">No ingredients yet — click + to add</p> : null}
+          {form.recipe.map((r, i) => (
+            <div key={i} className="rv-rest-recipe">
+              <select
+                aria-label={`Ingredient ${i + 1}`}
+                value={r.inventoryItemId}
+                onChange={(e) => set({ recipe: form.recipe.map((x, j) => (j === i ? { ...x, inventoryItemId: e.target.value } : x)) })}
+              >
+                <option value="">— Pick item —</option>
+                {kitchen.map((s) => (
+                  <option key={s.id} value={s.id}>
+                    {s.name}
+                  </option>
+                ))}
+              </select>
+              <input
+                aria-label={`Quantity ${i + 1}`}
+                type="number"
+                step={0.01}
+                min={0}
+                value={r.qty}
+                onChange={(e) => set({ recipe: form.recipe.map((x, j) => (j === i ? { ...x, qty: e.target.value } : x)) })}
+              />
+              <span className="rv-muted">{unitOf(r.inventoryItemId)}</span>
+              <button type="button" className="rv-icon-btn" aria-label={`Remove ingredient ${i + 1}`} onClick={() => set({ recipe: form.recipe.filter((_, j) => j !== i) })}>
+                ✕
+              </button>
+            </div>
+          ))}
+          <button type="button" className="rv-btn rv-btn-small" onClick={() => set({ recipe: [...form.recipe, { inventoryItemId: '', qty: '1' }] })}>
+            + Add ingredient
+          </button>
+        </div>
+      )}
+    </Modal>
+  );
+}
+
+function MenuCategoriesDialog({ onClose }: { onClose: () => void }) {
+  const { data, canEdit, reload } = useRestaurant();
+
+  const onAdd = async (text: string) => {
+    const r = addNamed<MenuCategory>(data.menuCategories, text, 'cat_', 'Category already exists', Date.now());
+    if (!r) return false;
+    if ('warning' in r) {
+      Toast.warn(r.warning);
+      return false;
+    }
+    try {
+      await dataApi.saveMenuCategories(r.list);
+    } catch (err) {
+      failed(err);
+      return false;
+    }
+    Audit.system('create', `Menu category added: ${r.added.name}`, { entityId: r.added.id });
+    Toast.success('Category added');
+    await reload();
+    return true;
+  };
+
+  const onRename = async (id: string, text: string) => {
+    const r = renameNamed(data.menuCategories, id, text, data.menuItems, 'category');
+    if (!r) return;
+    try {
+      await dataApi.batchUpdate({ menuCategories: r.list, menuItems: r.items });
+    } catch (err) {
+      failed(err);
+      return;
+    }
+    Audit.system('update', `Renamed category "${r.from}" → "${r.to}"`, { entityId: id });
+    await reload();
+  };
+
+  const onMove = async (id: string, dir: -1 | 1) => {
+    try {
+      await dataApi.saveMenuCategories(moveNamed(data.menuCategories, id, dir));
+    } catch (err) {
+      failed(err);
+      return;
+    }
+    await reload();
+  };
+
+  const onDelete = async (c: Named) => {
+    const used = countUsing(data.menuItems, 'category', c.name);
+    if (used > 0) {
+      const yes = await confirmDialog({
+        title: `Delete "${c.name}"?`,
+        message: `${used} menu item${used === 1 ? ' is' : 's are'} in this category. Items will keep the category name as a free-text fallback. Continue?`,
+        confirmLabel: 'Delete category',
+        danger: true,
+      });
+      if (!yes) return;
+    }
+    try {
+      await dataApi.saveMenuCategories(data.menuCategories.filter((x) => x.id !== c.id));
+    } catch (err) {
+      failed(err);
+      return;
+    }
+    Audit.system('delete', `Deleted category: ${c.name}`, { entityId: c.id, metadata: { itemsAffected: used } });
+    Toast.success('Category deleted');
+    await reload();
+  };
+
+  return (
+    <NamedListDialog
+      title="Manage Categories"
+      list={data.menuCategories}
+      usage={(name) => countUsing(data.menuItems, 'category', name)}
+      placeholder="New category name"
+      emptyText="No categories yet — add one below"
+      canEdit={canEdit}
+      onAdd={onAdd}
+      onRename={(id, name) => void onRename(id, name)}
+      onMove={(id, dir) => void onMove(id, dir)}
+      onDelete={(c) => void onDelete(c)}
+      onClose={onClose}
+    />
+  );
+}
