@@ -112,10 +112,14 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
   const startFloor = tOpen + (performance.now() - p0);
 
   let app: RunningApp | undefined;
+  let failureDetail = () => '';
   try {
     const t0 = performance.now();
     app = await launch(f);
     const page = app.page;
+    const consoleLines: string[] = [];
+    page.on('console', (m) => consoleLines.push(m.text()));
+    failureDetail = () => `--- page console ---\n${consoleLines.slice(-30).join('\n')}\n--- program stderr ---\n${app?.stderr().slice(-3000)}`;
     await page.getByPlaceholder('admin').waitFor({ timeout: 15 * 60 * 1000 });
     const startMs = performance.now() - t0;
 
@@ -190,6 +194,9 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       [y, 'memory with the board open (PSS, all processes)', `${memory.toFixed(0)} MB`, ''],
       [y, 'quit (fold the log into db.json, exit)', ms(quitMs), `log ${(logBeforeQuit / 1024).toFixed(0)} KB; floor: write + flush of db.json ${ms(writeFloor)}; log left: ${logSize()} bytes`],
     );
+  } catch (e) {
+    console.log(failureDetail());
+    throw e;
   } finally {
     if (app && app.process.exitCode === null) await app.stop();
     cleanup(f);

@@ -50,8 +50,12 @@ void Bridge::invoke(const QString& id, const QString& name, const QString& argsJ
                     const QString& reusedJson)
 {
     Call call{id, name, argsJson, {}};
-    for (const QString& key : stagedKeys)
-        call.pulls.push_back({key.toStdString(), id + QLatin1Char('/') + key, false});
+    // A staged name starting with '#' holds bytes rather than text.
+    for (const QString& key : stagedKeys) {
+        const bool binary = key.startsWith(QLatin1Char('#'));
+        const QString name = binary ? key.mid(1) : key;
+        call.pulls.push_back({name.toStdString(), id + QLatin1Char('/') + name, false, binary});
+    }
     const auto reused = nlohmann::json::parse(reusedJson.toStdString(), nullptr, false);
     if (reused.is_object())
         for (const auto& [arg, stageKey] : reused.items())
@@ -114,6 +118,21 @@ void Bridge::pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::js
         auto slices = std::make_shared<std::vector<std::string>>(static_cast<size_t>(count));
         auto remaining = std::make_shared<int>(count);
         auto done = [self, call, args, index, slices] {
+            const Pull& pulled = call->pulls[index];
+            if (pulled.binary) {
+                size_t total = 0;
+                for (const auto& s : *slices)
+                    total += s.size();
+                nlohmann::json::binary_t::container_type bytes;
+                bytes.reserve(total);
+                for (auto& s : *slices) {
+                    bytes.insert(bytes.end(), s.begin(), s.end());
+                    std::string().swap(s);
+                }
+                (*args)[pulled.arg] = nlohmann::json::binary(std::move(bytes));
+                self->pullStaged(call, args, index + 1);
+                return;
+            }
             size_t total = 0;
             for (const auto& s : *slices)
                 total += s.size();
@@ -134,11 +153,13 @@ void Bridge::pullStaged(std::shared_ptr<Call> call, std::shared_ptr<nlohmann::js
             return;
         }
         for (int i = 0; i < count; ++i) {
+            const bool binary = call->pulls[index].binary;
             self->m_page->runJavaScript(QStringLiteral("window.__rvSlice(%1,%2)").arg(key).arg(i),
-                                        [self, slices, remaining, i, done](const QVariant& slice) {
+                                        [self, slices, remaining, i, done, binary](const QVariant& slice) {
                                             if (!self)
                                                 return;
-                                            (*slices)[static_cast<size_t>(i)] = slice.toString().toStdString();
+                                            (*slices)[static_cast<size_t>(i)] =
+                                                binary ? slice.toByteArray().toStdString() : slice.toString().toStdString();
                                             if (--*remaining == 0)
                                                 done();
                                         });
@@ -178,6 +199,11 @@ void Bridge::send(const QString& id, const rv::Reply& r)
     QString text;
     if (!r.ok) {
         text = QString::fromStdString(rv::Json{{"error", r.error}}.dump(-1, ' ', false, replace));
+    } else if (r.value.is_binary()) {
+        // Bytes always take the app scheme, which hands them to the page as an ArrayBuffer.
+        const auto& b = r.value.get_binary();
+        const QString token = m_results.put(QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())));
+        text = QString::fromStdString(rv::Json{{"large", token.toStdString()}, {"binary", true}}.dump());
     } else if (r.value.is_string() && r.value.get_ref<const std::string&>().size() > kLargeResult) {
         const QString token = m_results.put(QByteArray::fromStdString(r.value.get_ref<const std::string&>()));
         text = QString::fromStdString(rv::Json{{"large", token.toStdString()}}.dump());

@@ -49,6 +49,7 @@ private:
         std::string arg;  // argument name
         QString stageKey; // where the page holds the text
         bool reused;      // sent before: the copy kept from then may serve
+        bool binary = false; // bytes (an ArrayBuffer or typed array in the page), not text
     };
     struct Call {
         QString id;

@@ -2,6 +2,7 @@
 // ({"cmd": NAME, "args": {...}}) and one JSON reply per line ({"ok": RESULT} or {"error": TEXT}).
 // The program folder for the folder rules is the folder that holds this program.
 #include "crash.h"
+#include "base64.h"
 #include "dispatcher.h"
 #include "fastjson.h"
 #include "platform.h"
@@ -150,6 +151,14 @@ int main() {
         }
         if (reply.value.is_string()) {
             sendText("ok", reply.value.get_ref<const std::string&>());
+            continue;
+        }
+        if (reply.value.is_binary()) {
+            // Requests and replies here are JSON text: bytes travel as {"$bytes": Base64}.
+            const auto& b = reply.value.get_binary();
+            rv::Json out = rv::Json::object();
+            out["ok"]["$bytes"] = rv::encodeBase64(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+            send(out);
             continue;
         }
         rv::Json out = rv::Json::object();

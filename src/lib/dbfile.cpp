@@ -1,5 +1,6 @@
 #include "dbfile.h"
 
+#include "base64.h"
 #include "fastjson.h"
 #include "platform.h"
 #include "storage.h"
@@ -41,6 +42,20 @@ Result<std::string> read_db_file(const Environment& env) {
         return Result<std::string>::failure("Failed to read " + shown(file) + ": " + ec.message());
     if (!isValidUtf8(text)) return Result<std::string>::failure("Failed to read " + shown(file) + ": " + kInvalidUtf8);
     return Result<std::string>::success(std::move(text));
+}
+
+Result<Json> read_db_sealed(const Environment& env) {
+    auto text = read_db_file(env);
+    if (!text) return Result<Json>::failure(text.error());
+    if (text->rfind("ENC:", 0) == 0) {
+        auto bytes = decodeBase64(std::string_view(*text).substr(4));
+        if (bytes) {
+            std::string().swap(*text);
+            Json::binary_t::container_type raw(bytes->begin(), bytes->end());
+            return Result<Json>::success(Json::binary(std::move(raw)));
+        }
+    }
+    return Result<Json>::success(Json(std::move(*text)));
 }
 
 Status write_db_file(const Environment& env, const std::string& data) {

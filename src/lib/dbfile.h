@@ -23,4 +23,9 @@ Status write_db_file(const Environment& env, const std::string& data);
 Result<Json> stat_db_file(const Environment& env);
 Json startup_cleanup(const Environment& env);
 
+// db.json for a page that opens envelopes itself: the sealed bytes of an "ENC:" file (decoded from
+// Base64 here, where it costs a fraction of what it costs in the page) as a binary value; any other
+// content, a damaged envelope included, as the text itself, which the page judges as before.
+Result<Json> read_db_sealed(const Environment& env);
+
 }  // namespace rv

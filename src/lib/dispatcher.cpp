@@ -1,6 +1,7 @@
 #include "dispatcher.h"
 
 #include "backups.h"
+#include "base64.h"
 #include "changelog.h"
 #include "dbfile.h"
 #include "exports.h"
@@ -78,6 +79,23 @@ std::optional<std::uint64_t> optionalWholeNumber(const json& args, const std::st
     fail(command, key, "invalid type: " + describeValue(*v) + ", expected a whole number 0 or more");
 }
 
+// Bytes arrive as a binary value from the window's bridge, or as {"$bytes": Base64} from the
+// command-line runner, whose requests are JSON text.
+std::string requiredBytes(const json& args, const std::string& command, const std::string& key) {
+    const json* v = lookup(args, key);
+    if (!v) fail(command, key, "command " + command + " missing required key " + key);
+    if (v->is_binary()) {
+        const auto& b = v->get_binary();
+        return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    if (v->is_object() && v->contains("$bytes") && (*v)["$bytes"].is_string()) {
+        auto decoded = decodeBase64((*v)["$bytes"].get_ref<const std::string&>());
+        if (!decoded) fail(command, key, "invalid bytes: " + decoded.error());
+        return std::move(*decoded);
+    }
+    fail(command, key, "invalid type: " + describeValue(*v) + ", expected bytes");
+}
+
 Reply fromStatus(const Status& s) { return s ? Reply::success() : Reply::failure(s.error()); }
 
 template <class T>
@@ -127,6 +145,26 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
         return fromStatus(write_db_file(*env_, requiredText(a, "write_db_file", "data")));
     });
     add("stat_db_file", [env_](const json&) { return fromResult(stat_db_file(*env_)); });
+    add("read_db_sealed", [env_](const json&) { return fromResult(read_db_sealed(*env_)); });
+    // db.json from sealed bytes: the host writes the envelope text ("ENC:" + Base64), first as a
+    // throttled backup when asked (the backup is byte for byte the new db.json), then as db.json.
+    // A failed backup does not stop the write; it is reported beside the result.
+    add("write_db_sealed", [env_, throttle](const json& a) {
+        std::string text = "ENC:" + encodeBase64(requiredBytes(a, "write_db_sealed", "bytes"));
+        Json result = Json::object();
+        result["backup"] = nullptr;
+        if (optionalFlag(a, "write_db_sealed", "backup")) {
+            const bool force = optionalFlag(a, "write_db_sealed", "force");
+            const auto seconds = optionalWholeNumber(a, "write_db_sealed", "throttleSeconds");
+            auto b = create_backup(*env_, *throttle, text, force, seconds);
+            if (!b)
+                result["backupError"] = b.error();
+            else if (*b)
+                result["backup"] = **b;
+        }
+        if (auto w = write_db_file(*env_, text); !w) return Reply::failure(w.error());
+        return Reply::success(std::move(result));
+    });
     add("startup_cleanup", [env_](const json&) { return Reply::success(startup_cleanup(*env_)); });
     add("create_backup", [env_, throttle](const json& a) {
         const auto& data = requiredText(a, "create_backup", "data");

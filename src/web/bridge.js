@@ -41,13 +41,14 @@
     return bridgePromise;
   }
 
-  function fetchLarge(id) {
+  function fetchLarge(id, binary) {
     return new Promise(function (resolve, reject) {
       var xhr = new XMLHttpRequest();
       xhr.open('GET', '/__rv/result/' + encodeURIComponent(id), true);
-      xhr.overrideMimeType('text/plain; charset=utf-8');
+      if (binary) xhr.responseType = 'arraybuffer';
+      else xhr.overrideMimeType('text/plain; charset=utf-8');
       xhr.onload = function () {
-        if (xhr.status === 200 || xhr.status === 0) resolve(xhr.responseText);
+        if (xhr.status === 200 || xhr.status === 0) resolve(binary ? new Uint8Array(xhr.response) : xhr.responseText);
         else reject('Host result ' + id + ' could not be fetched (' + xhr.status + ')');
       };
       xhr.onerror = function () { reject('Host result ' + id + ' could not be fetched'); };
@@ -60,7 +61,7 @@
     if (!p) return;
     pending.delete(id);
     for (var key of p.stagedKeys) {
-      var k = id + '/' + key;
+      var k = id + '/' + (key.charAt(0) === '#' ? key.slice(1) : key);
       // The newest big text stays with the page, so that the next call sending the very same
       // text (a save sends the backup and then the database write) can name it instead.
       if (last && last.key === k) continue;
@@ -69,7 +70,7 @@
     var reply;
     try { reply = JSON.parse(text); } catch (e) { p.reject('Malformed host reply: ' + String(e)); return; }
     if (Object.prototype.hasOwnProperty.call(reply, 'error')) p.reject(reply.error);
-    else if (typeof reply.large === 'string') fetchLarge(reply.large).then(p.resolve, p.reject);
+    else if (typeof reply.large === 'string') fetchLarge(reply.large, reply.binary === true).then(p.resolve, p.reject);
     else p.resolve(reply.ok === undefined ? null : reply.ok);
   }
 
@@ -80,7 +81,8 @@
   Object.defineProperty(window, '__rvSlices', {
     value: function (key) {
       var v = staged.get(key);
-      return v === undefined ? -1 : Math.ceil(v.length / SLICE);
+      if (v === undefined) return -1;
+      return Math.ceil((typeof v === 'string' ? v.length : v.byteLength) / SLICE);
     },
   });
   // A slice never ends between the two halves of a surrogate pair, which would turn the
@@ -96,7 +98,13 @@
   Object.defineProperty(window, '__rvSlice', {
     value: function (key, i) {
       var v = staged.get(key);
-      return v === undefined ? null : v.slice(boundary(v, i), boundary(v, i + 1));
+      if (v === undefined) return null;
+      // Bytes go back as an ArrayBuffer, which the host receives as bytes.
+      if (typeof v !== 'string') {
+        var from = v.byteOffset + i * SLICE;
+        return v.buffer.slice(from, Math.min(v.byteOffset + v.byteLength, from + SLICE));
+      }
+      return v.slice(boundary(v, i), boundary(v, i + 1));
     },
   });
 
@@ -109,7 +117,12 @@
     if (typeof args === 'object' && !Array.isArray(args)) {
       for (var key of Object.keys(args)) {
         var v = args[key];
-        if (typeof v === 'string' && v.length > STAGE_THRESHOLD) {
+        if (v instanceof ArrayBuffer) v = new Uint8Array(v);
+        if (ArrayBuffer.isView(v)) {
+          // Bytes always travel staged: the channel carries only text.
+          staged.set(id + '/' + key, new Uint8Array(v.buffer, v.byteOffset, v.byteLength));
+          stagedKeys.push('#' + key);
+        } else if (typeof v === 'string' && v.length > STAGE_THRESHOLD) {
           if (last && last.value === v) {
             reused[key] = last.key;
           } else {
@@ -134,7 +147,7 @@
         b.invoke(id, String(name), json, stagedKeys, JSON.stringify(reused));
       }, function (err) {
         pending.delete(id);
-        for (var key of stagedKeys) staged.delete(id + '/' + key);
+        for (var key of stagedKeys) staged.delete(id + '/' + (key.charAt(0) === '#' ? key.slice(1) : key));
         if (last && last.key.indexOf(id + '/') === 0) last = null;
         reject(err);
       });

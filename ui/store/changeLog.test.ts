@@ -1,7 +1,7 @@
 import { applyListEdits, changeOps, listEdits, replayRecords, type ChangeRecord } from './changeLog';
 import { DataApi } from './dataApi';
 import { createDefaultDocument } from './defaults';
-import { decryptEnvelope, encryptEnvelope } from './envelope';
+import { decryptEnvelope, encryptEnvelope, openSealed } from './envelope';
 import { setDiagnosticSink } from './log';
 import { createMemoryHost, type MemoryHost } from './testing/memoryHost';
 import type { DatabaseDocument, Room } from './types';
@@ -187,10 +187,10 @@ describe('the store over its log', () => {
     await store.saveRooms([room('101')]);
     await store.restoreBackup(name);
     expect(host.log).toBe('');
-    const writes = host.calls.filter((c) => c.cmd === 'write_db_file').map((c) => c.args.data as string);
+    const writes = host.calls.filter((c) => c.cmd === 'write_db_sealed').map((c) => c.args.bytes as Uint8Array<ArrayBuffer>);
     expect(writes).toHaveLength(2);
-    expect(JSON.parse(await decryptEnvelope(writes[0])).rooms[0].number).toBe('101');
-    expect(JSON.parse(await decryptEnvelope(writes[1])).rooms[0].number).toBe('500');
+    expect(JSON.parse(await openSealed(writes[0])).rooms[0].number).toBe('101');
+    expect(JSON.parse(await openSealed(writes[1])).rooms[0].number).toBe('500');
   });
 
   test('recovery from the newest backup plus the log loses nothing', async () => {

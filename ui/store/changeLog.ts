@@ -27,8 +27,9 @@ export interface ChangeRecord {
   ops: MemberOp[];
 }
 
-// Beyond this many changed records a list is logged whole: the edits would be as big, and the
-// diff would cost more than it saves.
+// The diff's work grows with the list's length times the edits it may find, so the edits it may
+// look for shrink as lists grow; past them a list's changed stretch is logged as one splice.
+const DIFF_BUDGET = 4_000_000;
 const MAX_EDITS = 2000;
 
 const hasOwn = (o: object, k: string) => Object.prototype.hasOwnProperty.call(o, k);
@@ -42,14 +43,26 @@ export function listEdits(prev: readonly unknown[], next: readonly unknown[]): L
   while (head < shorter && prev[head] === next[head]) head++;
   let tail = 0;
   while (tail < shorter - head && prev[prev.length - 1 - tail] === next[next.length - 1 - tail]) tail++;
+  if (head === 0 && tail === 0) {
+    // New records go in front, and the audit trail also drops its oldest: shifting the comparison
+    // by the few records added finds the long unchanged run that plain trimming misses.
+    for (let k = 1; k <= 8 && k < next.length; k++) {
+      if (next[k] !== prev[0]) continue;
+      let run = 0;
+      while (run < prev.length && k + run < next.length && prev[run] === next[k + run]) run++;
+      const rest = listEdits(prev.slice(run), next.slice(k + run)).map(
+        ([at, remove, insert]): ListEdit => [at + k + run, remove, insert],
+      );
+      return [[0, 0, next.slice(0, k)], ...rest];
+    }
+  }
   const oldMid = prev.slice(head, prev.length - tail);
   const newMid = next.slice(head, next.length - tail);
   if (oldMid.length === 0 && newMid.length === 0) return [];
   if (oldMid.length === 0 || newMid.length === 0) return [[head, oldMid.length, newMid]];
   const whole: ListEdit[] = [[head, oldMid.length, newMid]];
-  // A long changed stretch is not worth diffing: one splice says it as briefly.
-  if (oldMid.length + newMid.length > 4 * MAX_EDITS) return whole;
-  const parts = diffArrays(oldMid, newMid, { comparator: (a, b) => a === b, maxEditLength: MAX_EDITS });
+  const maxEditLength = Math.max(8, Math.min(MAX_EDITS, Math.floor(DIFF_BUDGET / (oldMid.length + newMid.length))));
+  const parts = diffArrays(oldMid, newMid, { comparator: (a, b) => a === b, maxEditLength });
   if (!parts) return whole;
   const edits: ListEdit[] = [];
   let at = head;

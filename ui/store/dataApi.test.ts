@@ -45,7 +45,7 @@ describe('load', () => {
     const host = createMemoryHost();
     const first = api(host);
     await first.initialize();
-    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file', 'log_reset']);
+    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_sealed', 'write_db_sealed', 'log_reset']);
     expect(await stored(host.db)).toEqual(createDefaultDocument());
     expect(await first.getUsers()).toEqual([]);
     expect(host.db!.startsWith('ENC:')).toBe(true);
@@ -56,12 +56,12 @@ describe('load', () => {
     const doc = await stored(host.db);
     expect((doc.users as unknown[]).length).toBe(1);
     expect((doc.ledgers as unknown[]).length).toBe(10);
-    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file', 'log_read', 'create_backup', 'write_db_file', 'log_reset']);
+    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_sealed', 'log_read', 'write_db_sealed', 'log_reset']);
 
     // Nothing left to complete: a third load writes nothing.
     host.calls.length = 0;
     await api(host).initialize();
-    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_file', 'log_read']);
+    expect(host.commands()).toEqual(['startup_cleanup', 'read_db_sealed', 'log_read']);
   });
 
   test('startup_cleanup notes are logged and its failure is harmless', async () => {
@@ -146,11 +146,11 @@ describe('load', () => {
 
   test('a failed read other than not_found is passed on and the next read tries again', async () => {
     const host = createMemoryHost({ db: plainDoc({ bookingCounter: 5 }) });
-    host.refuse('read_db_file', 'Failed to read /x/db.json: denied');
+    host.refuse('read_db_sealed', 'Failed to read /x/db.json: denied');
     const a = api(host);
     await expect(a.initialize()).rejects.toBe('Failed to read /x/db.json: denied');
     expect(a.getReadOnlyState()).toBeNull();
-    host.refuse('read_db_file', null);
+    host.refuse('read_db_sealed', null);
     expect(await a.getBookingCounter()).toBe(5);
   });
 
@@ -171,7 +171,7 @@ describe('load', () => {
     const host = createMemoryHost({ db: plainDoc() });
     const a = api(host);
     await Promise.all([a.getRooms(), a.getBookings(), a.getUsers()]);
-    expect(host.commands().filter((c) => c === 'read_db_file')).toHaveLength(1);
+    expect(host.commands().filter((c) => c === 'read_db_sealed')).toHaveLength(1);
   });
 });
 
@@ -244,10 +244,9 @@ describe('mutation queue', () => {
     const { host, a } = await loaded();
     await a.saveBackupSettings({ intervalMinutes: 0.5, dailyTime: '', lastDailyBackup: '' });
     await a.compact();
-    expect(host.commands()).toEqual(['log_append', 'create_backup', 'write_db_file', 'log_reset']);
-    expect(host.calls[1]).toMatchObject({ cmd: 'create_backup', args: { force: false, throttleSeconds: 30 } });
-    // The backup is byte for byte the new db.json.
-    expect(host.calls[1].args.data).toBe(host.calls[2].args.data);
+    expect(host.commands()).toEqual(['log_append', 'write_db_sealed', 'log_reset']);
+    expect(host.calls[1]).toMatchObject({ cmd: 'write_db_sealed', args: { backup: true, force: false, throttleSeconds: 30 } });
+
   });
 
   test('a manual backup is forced, rewrites db.json with the same content and keeps the document', async () => {
@@ -256,10 +255,11 @@ describe('mutation queue', () => {
     const content = await stored(host.db);
     await a.createManualBackup();
     expect(host.calls.map((c) => [c.cmd, c.args.force])).toEqual([
-      ['create_backup', true],
-      ['write_db_file', undefined],
+      ['write_db_sealed', true],
       ['log_reset', undefined],
     ]);
+    // The backup is byte for byte the new db.json.
+    expect([...host.backups.values()].at(-1)).toBe(host.db);
     expect(await stored(host.db)).toEqual(content);
     expect(await a.getRooms()).toBe(before);
   });

@@ -24,11 +24,10 @@ import {
   changeOps,
   isChangeRecord,
   replayRecords,
-  snapshotIdOf,
   snapshotIdOfPlain,
   snapshotIdOfSealed,
 } from './changeLog';
-import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, sealEnvelope } from './envelope';
+import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, openSealed, sealBytes } from './envelope';
 import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
@@ -238,8 +237,17 @@ export class DataApi {
   /** Reads db.json and its change log through the host, recovering from backups, and completes older shapes. */
   async loadDocument(): Promise<DatabaseDocument> {
     let text: string;
+    let sealed: Uint8Array<ArrayBuffer> | null = null;
     try {
-      text = await this.call<string>('read_db_file');
+      // The host opens the Base64 of an envelope itself and hands over its bytes; any other
+      // content (plain JSON, a damaged envelope) comes as text.
+      const stored = await this.call<string | Uint8Array<ArrayBuffer>>('read_db_sealed');
+      if (stored instanceof Uint8Array) {
+        sealed = stored;
+        text = '';
+      } else {
+        text = stored;
+      }
     } catch (e) {
       if (errorText(e).includes('not_found')) {
         const fresh = createDefaultDocument();
@@ -256,11 +264,17 @@ export class DataApi {
     let parsed: Record<string, unknown> | null = null;
     let plain = text;
     let snapshot = '';
-    if (isEnvelope(text)) {
+    if (sealed || isEnvelope(text)) {
       try {
-        const opened = await openEnvelope(text);
-        plain = opened.plain;
-        snapshot = snapshotIdOfSealed(opened.sealed);
+        if (sealed) {
+          plain = await openSealed(sealed);
+          snapshot = snapshotIdOfSealed(sealed);
+          sealed = null;
+        } else {
+          const opened = await openEnvelope(text);
+          plain = opened.plain;
+          snapshot = snapshotIdOfSealed(opened.sealed);
+        }
       } catch {
         diag.warn('[db-recovery] Main DB decrypt failed — scanning backups…');
         const found = await this.scanBackups();
@@ -469,15 +483,16 @@ export class DataApi {
    * failure is the failure.
    */
   private async writeSnapshot(doc: DatabaseDocument, force = false, requireBackup = false): Promise<void> {
-    const { text, iv, tag } = await sealEnvelope(serializeDocumentBytes(doc));
-    try {
-      await this.call('create_backup', { data: text, force, throttleSeconds: throttleSecondsFor(doc) });
-    } catch (e) {
-      if (requireBackup) throw e;
-      diag.warn('Backup creation failed (continuing with main write):', e);
-    }
-    await this.call('write_db_file', { data: text });
-    this.snapshotId = snapshotIdOf(iv, tag);
+    const sealed = await sealBytes(serializeDocumentBytes(doc));
+    // The host turns the bytes into the envelope text and writes it twice: the throttled backup,
+    // then db.json. The page never builds the Base64 of the whole document.
+    const reply = await this.call<{ backup?: string | null; backupError?: string } | null>('write_db_sealed', {
+      bytes: sealed,
+      backup: true,
+      force,
+      throttleSeconds: throttleSecondsFor(doc),
+    });
+    this.snapshotId = snapshotIdOfSealed(sealed);
     this.logSeq = 0;
     this.logBytes = 0;
     try {
@@ -485,6 +500,11 @@ export class DataApi {
     } catch (e) {
       // Harmless: the records left behind name the old snapshot and are never applied to this one.
       diag.warn('[db-log] log_reset failed:', e);
+    }
+    const backupError = reply?.backupError;
+    if (backupError != null) {
+      if (requireBackup) throw backupError;
+      diag.warn('Backup creation failed (continuing with main write):', backupError);
     }
   }
 

@@ -103,6 +103,11 @@ export async function openEnvelope(
   return { plain: await openSealedBytes(bytes, key), sealed: bytes };
 }
 
+/** Opens sealed bytes (vector, ciphertext, tag) as the host hands them over. */
+export async function openSealed(sealed: Uint8Array<ArrayBuffer>, material: EnvelopeKeyMaterial = defaultMaterial()): Promise<string> {
+  return openSealedBytes(sealed, await envelopeKey(material));
+}
+
 async function openSealedBytes(bytes: Uint8Array<ArrayBuffer>, key: CryptoKey): Promise<string> {
   if (bytes.length < IV_BYTES + 16) throw new Error('Envelope is too short');
   const plain = await globalThis.crypto.subtle.decrypt(

@@ -34,6 +34,24 @@ export function runnerBinary(): string {
   return join(repo, 'build', process.platform === 'win32' ? 'roomvale-cmd.exe' : 'roomvale-cmd');
 }
 
+// The runner speaks JSON text: bytes cross as {"$bytes": Base64}, as the window's bridge would
+// carry them as bytes.
+function toWire(args: Record<string, unknown>): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  for (const [k, v] of Object.entries(args)) {
+    out[k] = v instanceof Uint8Array ? { $bytes: Buffer.from(v.buffer, v.byteOffset, v.byteLength).toString('base64') } : v;
+  }
+  return out;
+}
+
+function fromWire(v: unknown): unknown {
+  if (typeof v === 'object' && v !== null && typeof (v as { $bytes?: unknown }).$bytes === 'string') {
+    const b = Buffer.from((v as { $bytes: string }).$bytes, 'base64');
+    return new Uint8Array(b.buffer.slice(b.byteOffset, b.byteOffset + b.byteLength));
+  }
+  return v;
+}
+
 interface Pending {
   resolve: (v: unknown) => void;
   reject: (e: unknown) => void;
@@ -104,7 +122,7 @@ export function startCmdHost(options: { binary?: string; folder?: string } = {})
       return;
     }
     if (Object.prototype.hasOwnProperty.call(reply, 'error')) p.reject(reply.error);
-    else p.resolve(reply.ok ?? null);
+    else p.resolve(fromWire(reply.ok ?? null));
   }
 
   const exitPromise = new Promise<void>((resolve) => {
@@ -127,7 +145,7 @@ export function startCmdHost(options: { binary?: string; folder?: string } = {})
         return;
       }
       pending.push({ resolve, reject });
-      child.stdin.write(`${JSON.stringify({ cmd, args })}\n`);
+      child.stdin.write(`${JSON.stringify({ cmd, args: toWire(args) })}\n`);
     });
 
   const dataDir = join(programDir, 'data');

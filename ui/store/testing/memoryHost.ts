@@ -1,6 +1,7 @@
 // An in-memory stand-in for the host's file commands, for unit tests of the store: it keeps
 // db.json and the backups in maps, records every call, and can be told to refuse a command.
 
+import { decodeBase64, encodeBase64 } from '../base64';
 import type { HostInvoke } from '../host';
 
 export interface HostCall {
@@ -51,6 +52,36 @@ export function createMemoryHost(
         case 'read_db_file':
           if (host.db == null) throw 'not_found';
           return host.db;
+        case 'read_db_sealed': {
+          if (host.db == null) throw 'not_found';
+          if (host.db.startsWith('ENC:')) {
+            try {
+              return decodeBase64(host.db, 4);
+            } catch {
+              /* a damaged envelope goes back as text */
+            }
+          }
+          return host.db;
+        }
+        case 'write_db_sealed': {
+          // The real host runs its backup and write rules inside this one command; here the two
+          // are run through this stand-in's own commands (so refusals of either apply), and only
+          // the one command the store sent stays on record.
+          const mark = host.calls.length;
+          const inner = (c: string, a: Record<string, unknown>) =>
+            host.invoke(c, a).finally(() => host.calls.splice(mark, host.calls.length - mark));
+          const text = 'ENC:' + encodeBase64(args.bytes as Uint8Array);
+          const result: { backup: string | null; backupError?: string } = { backup: null };
+          if (args.backup === true) {
+            try {
+              result.backup = (await inner('create_backup', { data: text, force: args.force, throttleSeconds: args.throttleSeconds })) as string | null;
+            } catch (e) {
+              result.backupError = String(e);
+            }
+          }
+          await inner('write_db_file', { data: text });
+          return result;
+        }
         case 'write_db_file': {
           const data = args.data as string;
           if (!data.startsWith('ENC:')) {
