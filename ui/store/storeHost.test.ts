@@ -52,7 +52,7 @@ function seed(db: string | null, backups: [number, string][] = []) {
 test('fresh install writes the default document; the second load completes it and writes again', async () => {
   const first = newApi();
   await first.initialize();
-  expect(calls).toEqual(['startup_cleanup', 'read_db_file', 'create_backup', 'write_db_file', 'log_reset']);
+  expect(calls).toEqual(['startup_cleanup', 'read_db_sealed', 'write_db_sealed', 'log_reset']);
   const raw = readFileSync(dbPath(), 'utf8');
   expect(raw.startsWith('ENC:')).toBe(true);
   expect(await readDb()).toEqual(createDefaultDocument());
@@ -61,7 +61,7 @@ test('fresh install writes the default document; the second load completes it an
   calls = [];
   const second = newApi();
   await second.initialize();
-  expect(calls).toEqual(['startup_cleanup', 'read_db_file', 'log_read', 'create_backup', 'write_db_file', 'log_reset']);
+  expect(calls).toEqual(['startup_cleanup', 'read_db_sealed', 'log_read', 'write_db_sealed', 'log_reset']);
   const doc = await readDb();
   expect(doc.users.map((u: { username: string }) => u.username)).toEqual(['admin']);
   expect(doc.ledgers).toHaveLength(10);
