@@ -7,7 +7,7 @@ import { useHasPermission } from './hooks';
 const ReceptionPage = lazy(() => import('../frontoffice/ReceptionPage'));
 const BillingPage = lazy(() => import('../frontoffice/BillingPage'));
 const GuestLedgerPage = lazy(() => import('../frontoffice/GuestLedgerPage'));
-const FinancePage = lazy(() => import('./FinancePagePlaceholder'));
+const FinancePage = lazy(() => import('../accounts/FinancePage'));
 const InventoryPage = lazy(() => import('./InventoryPagePlaceholder'));
 const RestaurantPage = lazy(() => import('./RestaurantPagePlaceholder'));
 const ActivityLogPage = lazy(() => import('./ActivityLogPage'));
