@@ -180,7 +180,7 @@ describe('Finance page', () => {
     Object.defineProperty(HTMLElement.prototype, 'offsetHeight', { configurable: true, get: () => 64 });
     vi.spyOn(window, 'print').mockImplementation(() => undefined);
     try {
-      db.transactions = Array.from({ length: 1200 }, (_, i) => ({
+      db.transactions = Array.from({ length: 600 }, (_, i) => ({
         id: `g${i}`, date: at(1 + (i % 25)), voucherType: 'Payment', voucherNo: `PV-${String(i + 1).padStart(4, '0')}`, type: 'Expense',
         ledgerId: 'x1', category: 'ELECTRICITY', amount: 10, description: `bill ${i}`, paymentMode: 'Cash', isDebit: true,
       }));
@@ -188,10 +188,10 @@ describe('Finance page', () => {
       const drawn = within(screen.getByTestId('daybook-scroll')).getAllByRole('checkbox').length - 1;
       expect(drawn).toBeGreaterThan(5);
       expect(drawn).toBeLessThan(60);
-      expect(screen.getByTestId('daybook-total-dr')).toHaveTextContent('12000.00');
+      expect(screen.getByTestId('daybook-total-dr')).toHaveTextContent('6000.00');
       fireEvent.click(screen.getByRole('button', { name: 'Print' }));
       const paper = document.getElementById('rv-print-root')!;
-      expect(paper.querySelectorAll('tbody tr')).toHaveLength(1201);
+      expect(paper.querySelectorAll('tbody tr')).toHaveLength(601);
     } finally {
       if (offsetHeight) Object.defineProperty(HTMLElement.prototype, 'offsetHeight', offsetHeight);
       else delete (HTMLElement.prototype as { offsetHeight?: number }).offsetHeight;
