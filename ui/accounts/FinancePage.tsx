@@ -30,6 +30,7 @@ import {
   dayBookTotals,
   nextDayBookSort,
   normaliseTransactions,
+  prepareSearch,
   totalsLabel,
   yearOptions,
   type DayBookPeriod,
@@ -151,6 +152,11 @@ export default function FinancePage() {
   const fyTransactions = useMemo(() => (fy ? all.filter((t) => inFinancialYear(t, fy)) : all), [all, fy]);
   const index = useMemo(() => buildDayBookIndex(all, ledgers), [all, ledgers]);
   const years = useMemo(() => yearOptions(index), [index]);
+  useEffect(() => {
+    // The search text is lowered once, after the first rows are on screen, not before.
+    const t = setTimeout(() => prepareSearch(index), 0);
+    return () => clearTimeout(t);
+  }, [index]);
   const deferredSearch = useDeferredValue(search);
   const rows = useMemo(
     // A financial year id that no longer resolves still hides the period filters, as the header does.

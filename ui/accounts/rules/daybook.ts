@@ -38,12 +38,26 @@ export interface DayBookEntry {
   time: number;
   /** UTC calendar date, as financial-year membership compares it. */
   day: string;
-  /** Category, narration and ledger name, lower case, for the search. */
-  hay: string;
+  /** Category, narration and ledger name, lower case, for the search; filled by prepareSearch. */
+  hay: string | null;
   ledgerName: string;
 }
 
-/** Built once per load: newest first, with what every later pass needs already computed. */
+const prepared = new WeakSet<readonly DayBookEntry[]>();
+
+/**
+ * Lowers the searchable text of every entry once. Opening the page does not wait for it: the page
+ * runs it right after the first rows are shown, and the first search runs it if it comes sooner.
+ */
+export function prepareSearch(index: readonly DayBookEntry[]): void {
+  if (prepared.has(index)) return;
+  for (const e of index) {
+    if (e.hay === null) e.hay = `${e.tx.category ?? ''}\u0001${e.tx.description ?? ''}\u0001${e.ledgerName}`.toLowerCase();
+  }
+  prepared.add(index);
+}
+
+/** Built once per load: newest first, with times parsed for every later pass. */
 export function buildDayBookIndex(transactions: readonly Transaction[], ledgers: readonly Ledger[]): DayBookEntry[] {
   const names = new Map(ledgers.map((l) => [l.id, l.name] as const));
   const out: DayBookEntry[] = new Array(transactions.length);
@@ -54,7 +68,7 @@ export function buildDayBookIndex(transactions: readonly Transaction[], ledgers:
       tx,
       time: Date.parse(tx.date),
       day: String(tx.date ?? '').slice(0, 10),
-      hay: `${tx.category ?? ''}\u0001${tx.description ?? ''}\u0001${ledgerName}`.toLowerCase(),
+      hay: null,
       ledgerName,
     };
   }
@@ -105,19 +119,20 @@ export interface DayBookFilter {
 /** The shown rows: one pass to filter the (newest-first) index, then the chosen order. */
 export function dayBookRows(index: readonly DayBookEntry[], f: DayBookFilter): DayBookEntry[] {
   const needle = f.search.trim().toLowerCase();
+  if (needle) prepareSearch(index);
   const out: DayBookEntry[] = [];
   if (f.fy) {
     const { startDate, endDate } = f.fy;
     for (const e of index) {
       if (e.day < startDate || e.day > endDate) continue;
-      if (needle && !e.hay.includes(needle)) continue;
+      if (needle && !e.hay!.includes(needle)) continue;
       out.push(e);
     }
   } else {
     const [lo, hi] = periodRange(f.period);
     for (const e of index) {
       if (!(e.time >= lo && e.time <= hi)) continue;
-      if (needle && !e.hay.includes(needle)) continue;
+      if (needle && !e.hay!.includes(needle)) continue;
       out.push(e);
     }
   }
