@@ -666,7 +666,11 @@ export default function FinancePage() {
           tx={details}
           canEdit={canEdit}
           onClose={() => setDetails(null)}
-          onEdit={() => editVoucher(details)}
+          onEdit={() => {
+            // The form takes the dialog's place rather than opening beneath it.
+            if (!bookingLockMessage(details)) setDetails(null);
+            editVoucher(details);
+          }}
           onDelete={() => deleteVoucher(details)}
         />
       ) : null}
