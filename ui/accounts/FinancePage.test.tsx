@@ -18,6 +18,24 @@ vi.mock('../shell/hooks', () => ({
   useHasPermission: (p: string) => (p === 'edit_finance' ? perms.edit : p === 'view_finance'),
 }));
 
+// The statement views are built elsewhere; this stand-in drives the context they are handed.
+vi.mock('./statements/StatementView', () => ({
+  StatementView: ({ view, ctx }: { view: string; ctx: import('./financeView').FinanceViewContext }) => (
+    <div data-testid={`statement-${view}`}>
+      <span>{`${ctx.transactions.length} of ${ctx.allTransactions.length} in year`}</span>
+      {ctx.ledgers.map((l) => (
+        <span key={l.id}>
+          <button type="button" onClick={() => ctx.setOpenLedgerId(l.id)}>{`open ${l.name}`}</button>
+          <button type="button" onClick={() => ctx.openLedgerForm(l)}>{`edit ${l.name}`}</button>
+          <button type="button" onClick={() => ctx.deleteLedger(l)}>{`delete ${l.name}`}</button>
+        </span>
+      ))}
+      <button type="button" onClick={() => ctx.openLedgerForm()}>new ledger</button>
+      <span>{`statement of ${ctx.openLedgerId ?? 'none'}`}</span>
+    </div>
+  ),
+}));
+
 const { default: FinancePage } = await import('./FinancePage');
 const { VoucherSlip } = await import('./slip/VoucherSlip');
 
@@ -274,6 +292,79 @@ describe('Finance page', () => {
     await waitFor(() => expect(getOpenQuestion()?.message).toBe('Are you sure? This group will be permanently removed.'));
     await act(async () => getOpenQuestion()?.answer(true));
     await waitFor(() => expect((db.ledgerGroups as { id: string }[]).some((g) => g.id === '2')).toBe(false));
+  });
+});
+
+describe('ledgers through the views\' context', () => {
+  async function openLedgers() {
+    render(<FinancePage />);
+    fireEvent.click(await screen.findByRole('button', { name: /^Ledgers/ }));
+    return screen.getByTestId('statement-ledger');
+  }
+
+  test('a ledger with history in any year is refused', async () => {
+    // Cash in Hand's only record lies years before the chosen financial year.
+    (db.transactions as Transaction[]).push({ id: 'ancient', date: '2019-05-01T06:00:00.000Z', voucherType: 'Payment', ledgerId: 'l1', amount: 5, paymentMode: 'Journal', isDebit: true });
+    await openLedgers();
+    fireEvent.click(screen.getByRole('button', { name: 'delete Cash in Hand' }));
+    expect(toasts()).toEqual(['Cannot delete: ledger has active transaction history']);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(db.ledgers).toHaveLength(4);
+  });
+
+  test('deleting an unused ledger asks "Authorization Required" first, then the question', async () => {
+    db.ledgers = [...ledgers, { id: 'x9', name: 'UNUSED', groupId: '4', openingBalance: 0 }];
+    await openLedgers();
+    fireEvent.click(screen.getByRole('button', { name: 'open UNUSED' }));
+    expect(screen.getByText('statement of x9')).toBeInTheDocument();
+    fireEvent.click(screen.getByRole('button', { name: 'delete UNUSED' }));
+    const prompt = screen.getByRole('dialog', { name: 'Authorization Required' });
+    expect(within(prompt).getByText('Enter passkey')).toBeInTheDocument();
+    fireEvent.change(within(prompt).getByLabelText('Verification Key'), { target: { value: '8375' } });
+    fireEvent.click(within(prompt).getByRole('button', { name: 'Authenticate' }));
+    await waitFor(() => expect(getOpenQuestion()?.message).toBe('Are you sure you want to delete this ledger?'));
+    await act(async () => getOpenQuestion()?.answer(true));
+    await waitFor(() => expect((db.ledgers as { id: string }[]).map((l) => l.id)).toEqual(['l1', 'l3', 'l4', 'x1']));
+    expect(screen.getByText('statement of none')).toBeInTheDocument();
+  });
+
+  test('Escape closes the prompt first, then the open ledger statement, then returns to the gateway', async () => {
+    db.ledgers = [...ledgers, { id: 'x9', name: 'UNUSED', groupId: '4', openingBalance: 0 }];
+    await openLedgers();
+    fireEvent.click(screen.getByRole('button', { name: 'open UNUSED' }));
+    fireEvent.click(screen.getByRole('button', { name: 'delete UNUSED' }));
+    fireEvent.keyDown(screen.getByLabelText('Verification Key'), { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(screen.getByText('statement of x9')).toBeInTheDocument();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.getByText('statement of none')).toBeInTheDocument();
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByTestId('statement-ledger')).toBeNull();
+  });
+
+  test('the ledger form: a new ledger in upper case with its opening balance; an edit merges in place', async () => {
+    await openLedgers();
+    fireEvent.click(screen.getByRole('button', { name: 'new ledger' }));
+    const form = screen.getByRole('dialog', { name: 'New Ledger' });
+    fireEvent.change(within(form).getByLabelText('Ledger Name'), { target: { value: 'sbi bank' } });
+    fireEvent.change(within(form).getByLabelText('Parent Group'), { target: { value: '8' } });
+    fireEvent.change(within(form).getByLabelText('Opening Balance'), { target: { value: '-2500' } });
+    fireEvent.click(within(form).getByRole('button', { name: 'Create Ledger' }));
+    await waitFor(() => expect((db.ledgers as { name: string }[]).at(-1)).toMatchObject({ name: 'SBI BANK', groupId: '8', openingBalance: 2500 }));
+    fireEvent.click(screen.getByRole('button', { name: 'edit ELECTRICITY' }));
+    const edit = screen.getByRole('dialog', { name: 'Edit Ledger' });
+    expect(within(edit).queryByLabelText('Opening Balance')).toBeNull();
+    fireEvent.change(within(edit).getByLabelText('Ledger Name'), { target: { value: 'power' } });
+    fireEvent.click(within(edit).getByRole('button', { name: 'Save Changes' }));
+    await waitFor(() => expect((db.ledgers as { id: string; name: string }[]).find((l) => l.id === 'x1')?.name).toBe('POWER'));
+    expect((db.ledgers as { id: string }[]).findIndex((l) => l.id === 'x1')).toBe(3);
+  });
+
+  test('the chosen financial year narrows what the views are handed', async () => {
+    await openLedgers();
+    expect(screen.getByText(/in year$/).textContent).toMatch(/^\d+ of 5 in year$/);
+    fireEvent.change(screen.getByLabelText('FY'), { target: { value: '' } });
+    expect(screen.getByText('5 of 5 in year')).toBeInTheDocument();
   });
 });
 
