@@ -218,6 +218,47 @@ describe('Finance page', () => {
     }
   });
 
+  test('Bulk Add: rows 1 and 3 filled post two vouchers with consecutive numbers', async () => {
+    await openDayBook();
+    fireEvent.click(screen.getByRole('button', { name: '+ Bulk Add' }));
+    const dialog = screen.getByRole('dialog', { name: 'Bulk Add Vouchers' });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Post All Vouchers' }));
+    await waitFor(() => expect(toasts()).toEqual(['Fill at least one row with a ledger and amount']));
+    fireEvent.change(within(dialog).getByLabelText('Row 1 ledger'), { target: { value: 'x1' } });
+    fireEvent.change(within(dialog).getByLabelText('Row 1 amount'), { target: { value: '100' } });
+    fireEvent.change(within(dialog).getByLabelText('Row 3 ledger'), { target: { value: 'x1' } });
+    fireEvent.change(within(dialog).getByLabelText('Row 3 amount'), { target: { value: '40' } });
+    fireEvent.change(within(dialog).getByLabelText('Row 3 mode'), { target: { value: 'Petty Cash' } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Post All Vouchers' }));
+    await waitFor(() => expect(toasts()).toContain('Posted 2 entries'));
+    expect(saved().slice(0, 2).map((t) => [t.voucherNo, t.amount, t.paymentMode])).toEqual([['PV-0002', 100, 'Cash'], ['PV-0003', 40, 'Petty Cash']]);
+    expect(audits.map((a) => a.summary)).toEqual(['Bulk-add Payment — ELECTRICITY ₹100', 'Bulk-add Payment — ELECTRICITY ₹40']);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  test('"+ Add New" makes a ledger that the open voucher then uses; "Save & Add Another" keeps the form', async () => {
+    await openDayBook();
+    fireEvent.click(screen.getByRole('button', { name: 'Alt+N: Quick Post' }));
+    const form = screen.getByRole('dialog', { name: 'New Voucher' });
+    fireEvent.click(within(form).getByRole('button', { name: 'F6 Receipt' }));
+    fireEvent.click(within(form).getByRole('button', { name: '+ Add New' }));
+    const ledgerForm = screen.getByRole('dialog', { name: 'New Ledger' });
+    fireEvent.change(within(ledgerForm).getByLabelText('Ledger Name'), { target: { value: 'hall hire' } });
+    fireEvent.change(within(ledgerForm).getByLabelText('Parent Group'), { target: { value: '5' } });
+    fireEvent.click(within(ledgerForm).getByRole('button', { name: 'Create Ledger' }));
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'New Ledger' })).toBeNull());
+    const created = (db.ledgers as { id: string; name: string }[]).at(-1)!;
+    expect(created.name).toBe('HALL HIRE');
+    expect(within(form).getByLabelText('Ledger Head')).toHaveValue(created.id);
+    fireEvent.change(within(form).getByLabelText('Amount'), { target: { value: '900' } });
+    fireEvent.click(within(form).getByRole('button', { name: '+ Save & Add Another' }));
+    await waitFor(() => expect(toasts()).toContain('Voucher posted'));
+    expect(saved()[0]).toMatchObject({ voucherNo: 'RV-0002', ledgerId: created.id, type: 'Income', isDebit: false, amount: 900 });
+    expect(within(form).getByLabelText('Amount')).toHaveValue('');
+    expect(within(form).getByLabelText('Ledger Head')).toHaveValue('');
+    expect(within(form).getByRole('button', { name: 'F6 Receipt' })).toHaveAttribute('aria-pressed', 'true');
+  });
+
   test('a check-out entry is not edited by hand', async () => {
     await openDayBook();
     fireEvent.click(within(rowOf('RV-0001')).getByRole('button', { name: 'Edit voucher' }));
