@@ -426,17 +426,22 @@ export default function FinancePage() {
 
   // ------------------------------------------------------------------ Escape
 
+  // Escape closes the first open item in this order; with nothing open it leaves for the gateway.
   const escapeRef = useRef<() => boolean>(() => false);
   escapeRef.current = () => {
-    if (passkey) return setPasskey(null), true;
-    if (ledgerForm) return setLedgerForm(null), true;
-    if (groupFormOpen) return setGroupFormOpen(false), true;
-    if (details) return setDetails(null), true;
-    if (voucher) return voucherBusy || setVoucher(null), true;
-    if (bulkOpen) return setBulkOpen(false), true;
-    if (openLedgerId) return setOpenLedgerId(null), true;
-    if (view !== 'gateway') return setView('gateway'), true;
-    return false;
+    const order: [boolean, () => void][] = [
+      [passkey !== null, () => setPasskey(null)],
+      [ledgerForm !== null, () => setLedgerForm(null)],
+      [groupFormOpen, () => setGroupFormOpen(false)],
+      [details !== null, () => setDetails(null)],
+      [voucher !== null, () => !voucherBusy && setVoucher(null)],
+      [bulkOpen, () => setBulkOpen(false)],
+      [openLedgerId !== null, () => setOpenLedgerId(null)],
+      [view !== 'gateway', () => setView('gateway')],
+    ];
+    const first = order.find(([open]) => open);
+    first?.[1]();
+    return first !== undefined;
   };
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
