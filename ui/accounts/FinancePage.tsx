@@ -159,8 +159,7 @@ export default function FinancePage() {
   }, [index]);
   const deferredSearch = useDeferredValue(search);
   const rows = useMemo(
-    // A financial year id that no longer resolves still hides the period filters, as the header does.
-    () => dayBookRows(index, { fy: fy ?? null, period, search: deferredSearch, sort }),
+    () => dayBookRows(index, { fy, period, search: deferredSearch, sort }),
     [index, fy, period, deferredSearch, sort],
   );
   const totals = useMemo(() => dayBookTotals(rows), [rows]);
