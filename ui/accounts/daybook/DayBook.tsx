@@ -299,7 +299,11 @@ export function DayBook(p: DayBookProps) {
                   data-index={vi.index}
                   ref={virtualizer.measureElement}
                   className={`rv-row-click${selected.has(tx.id) ? ' rv-fin-selected' : ''}`}
+                  tabIndex={0}
                   onClick={() => p.onOpen(tx)}
+                  onKeyDown={(e) => {
+                    if (e.key === 'Enter' && e.target === e.currentTarget) p.onOpen(tx);
+                  }}
                 >
                   {canEdit ? (
                     <td className="rv-fin-col-check" onClick={(e) => e.stopPropagation()}>

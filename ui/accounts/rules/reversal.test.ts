@@ -137,6 +137,7 @@ describe('deletion reversal', () => {
     const out = reverseDeletions(state({ transactions: [other, unrelated] }), [invTx('cr', 'inventory_consume', 2, false)], NOW);
     expect(out.state.transactions.map((t) => t.id)).toEqual(['x']);
     expect(out.changed).toEqual(['inventory', 'inventoryLogs', 'transactions']);
+    expect(out.audits[0].metadata).toMatchObject({ pairedEntryRemoved: 'dr' });
     const again = reverseDeletions(out.state, [], NOW);
     expect(again.changed).toEqual([]);
   });

@@ -159,6 +159,7 @@ export function reverseDeletions(
     if (kind === 'inventory_purchase' || kind === 'inventory_consume') {
       if (!m.itemId || !m.quantity) continue;
       const purchase = kind === 'inventory_purchase';
+      let pairedEntryRemoved: string | undefined;
       if (!purchase) {
         const key = movementKey(tx);
         if (movementsDone.has(key)) continue;
@@ -170,6 +171,7 @@ export function reverseDeletions(
         if (partner) {
           state.transactions = state.transactions.filter((t) => t !== partner);
           changed.add('transactions');
+          pairedEntryRemoved = partner.id;
         }
       }
       const item = state.inventory.find((i) => i.id === m.itemId);
@@ -211,7 +213,7 @@ export function reverseDeletions(
         action: 'delete',
         summary: `Stock reversed — deleted finance entry for ${purchase ? 'purchase' : 'consumption'} of ${qty} ${unit} ${item.name}`,
         entityId: item.id,
-        metadata: { godownId: godownId ?? null, qty, logRemoved: best >= 0 },
+        metadata: { godownId: godownId ?? null, qty, logRemoved: best >= 0, ...(pairedEntryRemoved ? { pairedEntryRemoved } : {}) },
       });
       toasts.push({ kind: 'info', message: `Stock reversed: ${purchase ? '−' : '+'}${qty} ${unit} ${item.name}` });
     }
