@@ -23,7 +23,7 @@ import { GroupFormDialog, LedgerFormDialog } from './masters/MasterForms';
 import { MasterSettings } from './masters/MasterSettings';
 import { printVoucherSlip } from './slip/VoucherSlip';
 import { inFinancialYear } from './rules/books';
-import { bulkDelete, bulkSetLedger, bulkSetMode, deleteQuestion, type AuditSpec } from './rules/bulk';
+import { bulkDelete, bulkSetLedger, bulkSetMode, deleteQuestion, type PendingAudit } from './rules/bulk';
 import {
   buildDayBookIndex,
   dayBookRows,
@@ -77,8 +77,8 @@ const GATEWAY: { label: string; line: string; view: View }[] = [
 
 const STATEMENT_VIEWS: readonly View[] = ['ledger', 'trial', 'pl', 'balance_sheet'];
 
-function audit(spec: AuditSpec) {
-  Audit.log(spec.category, spec.action, spec.summary, { entityId: spec.entityId, amount: spec.amount, metadata: spec.metadata });
+function audit(entry: PendingAudit) {
+  Audit.log(entry.category, entry.action, entry.summary, { entityId: entry.entityId, amount: entry.amount, metadata: entry.metadata });
 }
 
 function saveFailed(err: unknown) {

@@ -5,7 +5,7 @@
 import type { Ledger, LedgerGroup, Transaction } from './books';
 import { entries } from './daybook';
 
-export interface AuditSpec {
+export interface PendingAudit {
   category: 'transaction' | 'inventory' | 'system';
   action: 'create' | 'update' | 'delete';
   summary: string;
@@ -18,7 +18,7 @@ export interface BulkOutcome {
   transactions: Transaction[];
   /** The records acted on, in list order. */
   affected: Transaction[];
-  audits: AuditSpec[];
+  audits: PendingAudit[];
   toast: string;
 }
 
@@ -32,7 +32,7 @@ export function bulkDelete(list: readonly Transaction[], ids: ReadonlySet<string
   const kept: Transaction[] = [];
   const gone: Transaction[] = [];
   for (const t of list) (ids.has(t.id) ? gone : kept).push(t);
-  const audits: AuditSpec[] = gone.map((t) => ({
+  const audits: PendingAudit[] = gone.map((t) => ({
     category: 'transaction',
     action: 'delete',
     summary: `Bulk delete: ${t.voucherType} — ${t.category ?? ''} ₹${t.amount}`,
@@ -52,7 +52,7 @@ export function bulkDelete(list: readonly Transaction[], ids: ReadonlySet<string
 
 export function bulkSetMode(list: readonly Transaction[], ids: ReadonlySet<string>, mode: string): BulkOutcome {
   const affected: Transaction[] = [];
-  const audits: AuditSpec[] = [];
+  const audits: PendingAudit[] = [];
   const transactions = list.map((t) => {
     if (!ids.has(t.id)) return t;
     const next = { ...t, paymentMode: mode };
@@ -88,7 +88,7 @@ export function bulkSetLedger(
   if (!ledger) return null;
   const nature = groups.find((g) => g.id === ledger.groupId)?.nature;
   const affected: Transaction[] = [];
-  const audits: AuditSpec[] = [];
+  const audits: PendingAudit[] = [];
   const transactions = list.map((t) => {
     if (!ids.has(t.id)) return t;
     const next: Transaction = { ...t, ledgerId: ledger.id, category: ledger.name, type: nature ?? t.type };

@@ -16,7 +16,7 @@ import type {
   RestaurantStockLog,
   Transaction,
 } from '../../store';
-import type { AuditSpec } from './bulk';
+import type { PendingAudit } from './bulk';
 
 export interface ReversalState {
   transactions: Transaction[];
@@ -38,7 +38,7 @@ export interface ReversalOutcome {
   state: ReversalState;
   /** Members that changed, in the order they are to be saved. */
   changed: ReversalMember[];
-  audits: AuditSpec[];
+  audits: PendingAudit[];
   toasts: ReversalToast[];
 }
 
@@ -73,7 +73,7 @@ export function reverseDeletions(
 ): ReversalOutcome {
   const state: ReversalState = { ...before };
   const changed = new Set<ReversalMember>();
-  const audits: AuditSpec[] = [];
+  const audits: PendingAudit[] = [];
   const toasts: ReversalToast[] = [];
   const movementsDone = new Set<string>();
   const ms = now.getTime();

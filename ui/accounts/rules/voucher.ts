@@ -4,7 +4,7 @@
 import { nextVoucherNo, voucherSequence, formatVoucherNo } from '../../store/ids';
 import type { Ledger, LedgerGroup, Transaction } from './books';
 import { counterLedger } from './books';
-import type { AuditSpec } from './bulk';
+import type { PendingAudit } from './bulk';
 
 const pad2 = (n: number) => String(n).padStart(2, '0');
 const localDate = (d: Date) => `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
@@ -105,7 +105,7 @@ export function resolveVoucherLedger(form: Pick<VoucherFormValues, 'ledgerId' | 
 }
 
 export type VoucherBuild =
-  | { kind: 'ok'; record: Transaction; audit: AuditSpec; toast: string; transactions: Transaction[] }
+  | { kind: 'ok'; record: Transaction; audit: PendingAudit; toast: string; transactions: Transaction[] }
   | { kind: 'warn'; message: string }
   | { kind: 'create-ledger'; name: string }
   | { kind: 'error'; message: string };
@@ -204,7 +204,7 @@ export function emptyBulkRow(now: Date = new Date()): BulkRow {
 }
 
 export type BulkAddBuild =
-  | { kind: 'ok'; records: Transaction[]; transactions: Transaction[]; audits: AuditSpec[]; toast: string }
+  | { kind: 'ok'; records: Transaction[]; transactions: Transaction[]; audits: PendingAudit[]; toast: string }
   | { kind: 'warn'; message: string };
 
 export function bulkAddVouchers(
@@ -249,7 +249,7 @@ export function bulkAddVouchers(
       isDebit: vt !== 'Receipt',
     };
   });
-  const audits: AuditSpec[] = records.map((r) => ({
+  const audits: PendingAudit[] = records.map((r) => ({
     category: 'transaction',
     action: 'create',
     summary: `Bulk-add ${r.voucherType} — ${r.category} ₹${r.amount}`,
