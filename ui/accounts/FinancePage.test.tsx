@@ -290,6 +290,23 @@ describe('Finance page', () => {
     expect(screen.queryByText('Order R-1')).toBeNull();
   });
 
+  test('with the lock off, a check-out entry is deleted after the plain question and an edit opens at once', async () => {
+    localStorage.setItem('tqv_security_enabled', 'false');
+    await openDayBook();
+    fireEvent.click(within(rowOf('May bill')).getByRole('button', { name: 'Edit voucher' }));
+    expect(screen.getByRole('dialog', { name: 'Edit Voucher' })).toBeInTheDocument();
+    expect(screen.getByLabelText('Amount')).toHaveValue('1200');
+    fireEvent.click(screen.getByRole('button', { name: 'Discard' }));
+    fireEvent.click(within(rowOf('RV-0001')).getByRole('button', { name: 'Delete voucher' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await waitFor(() => expect(getOpenQuestion()?.message).toBe('Are you sure you want to delete this accounting entry? This cannot be undone.'));
+    await act(async () => getOpenQuestion()?.answer(true));
+    await waitFor(() => expect(saved().some((t) => t.id === 't2')).toBe(false));
+    expect(audits).toEqual([
+      expect.objectContaining({ category: 'transaction', action: 'delete', summary: 'Deleted Receipt voucher — Checkout Balance', metadata: { ledgerId: 'l3', category: 'Checkout Balance' } }),
+    ]);
+  });
+
   test('with the lock off, bulk delete asks once and reports the count', async () => {
     localStorage.setItem('tqv_security_enabled', 'false');
     await openDayBook();
