@@ -475,6 +475,7 @@ export default function FinancePage() {
     deleteVoucher,
     openLedgerForm: (ledger?: Ledger) => canEdit && setLedgerForm({ ledger: ledger ?? null }),
     deleteLedger,
+    setView,
   };
 
   if (!books) {

@@ -37,4 +37,6 @@ export interface FinanceViewContext {
   openLedgerForm(ledger?: Ledger): void;
   /** Deletes a ledger under the ledger deletion rules (and the passkey). */
   deleteLedger(ledger: Ledger): void;
+  /** Switches the page to another statement view (a trial-balance row opens its ledger). */
+  setView?(view: StatementViewKind): void;
 }
