@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QIcon>
 #include <QLocale>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -59,6 +61,17 @@ QString profileFolder(const rv::Environment& env)
     return QString::fromUtf8(reinterpret_cast<const char*>(path.data()), static_cast<qsizetype>(path.size()));
 }
 
+// The icon drawn from the interface's SVG at build time, in every size that was made.
+QIcon programIcon()
+{
+    QIcon icon;
+    QDirIterator it(QStringLiteral(":/roomvale/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        icon.addFile(it.next());
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,6 +84,10 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Roomvale"));
+    QApplication::setApplicationVersion(QStringLiteral(ROOMVALE_VERSION));
+    // Ties the window to the installed desktop entry, so the desktop shows its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("roomvale"));
+    QApplication::setWindowIcon(programIcon());
     QApplication::setOrganizationDomain(QStringLiteral("tqv.com"));
 
     auto env = rv::processEnvironment();
