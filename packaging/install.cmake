@@ -33,14 +33,21 @@ foreach(size IN LISTS ROOMVALE_ICON_SIZES)
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps")
 endforeach()
 
-# Debian's documentation files: the copyright and a compressed changelog naming this version.
+# Debian's documentation: the copyright, a changelog naming this version, and the manual page,
+# the last two compressed the way Debian wants (gzip -9n: no name or time stamp inside).
 configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog.in" "${CMAKE_BINARY_DIR}/packaging/changelog" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/packaging/roomvale.1" "${CMAKE_BINARY_DIR}/packaging/roomvale.1" COPYONLY)
 find_program(ROOMVALE_GZIP gzip REQUIRED)
-add_custom_command(
-  OUTPUT "${CMAKE_BINARY_DIR}/packaging/changelog.gz"
-  COMMAND "${ROOMVALE_GZIP}" -9 -n -f -k "${CMAKE_BINARY_DIR}/packaging/changelog"
-  DEPENDS "${CMAKE_BINARY_DIR}/packaging/changelog"
-  VERBATIM)
-add_custom_target(roomvale_changelog ALL DEPENDS "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
+set(roomvale_gzipped "")
+foreach(name IN ITEMS changelog roomvale.1)
+  add_custom_command(
+    OUTPUT "${CMAKE_BINARY_DIR}/packaging/${name}.gz"
+    COMMAND "${ROOMVALE_GZIP}" -9 -n -f -k "${CMAKE_BINARY_DIR}/packaging/${name}"
+    DEPENDS "${CMAKE_BINARY_DIR}/packaging/${name}"
+    VERBATIM)
+  list(APPEND roomvale_gzipped "${CMAKE_BINARY_DIR}/packaging/${name}.gz")
+endforeach()
+add_custom_target(roomvale_docs ALL DEPENDS ${roomvale_gzipped})
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/copyright" "${CMAKE_BINARY_DIR}/packaging/changelog.gz"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/roomvale")
+install(FILES "${CMAKE_BINARY_DIR}/packaging/roomvale.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")

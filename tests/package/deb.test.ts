@@ -46,7 +46,7 @@ describe('the Debian package', () => {
     expect(info.out).not.toMatch(/\b(preinst|postinst|prerm|postrm)\b/);
   });
 
-  test('files: both programs in their own folder, the command on the path, the desktop entry and the icons', () => {
+  test('files: both programs in their own folder, the command on the path, its manual, the desktop entry and the icons', () => {
     const contents = run('dpkg-deb', ['--contents', deb]);
     expect(contents.code).toBe(0);
     const entries = contents.out
@@ -68,6 +68,7 @@ describe('the Debian package', () => {
         './usr/share/applications/roomvale.desktop',
         './usr/share/doc/roomvale/changelog.gz',
         './usr/share/doc/roomvale/copyright',
+        './usr/share/man/man1/roomvale.1.gz',
         './usr/share/icons/hicolor/scalable/apps/roomvale.svg',
         ...ICON_SIZES.map((s) => `./usr/share/icons/hicolor/${s}x${s}/apps/roomvale.png`),
       ].sort(),
