@@ -14,6 +14,9 @@ if(WIN32)
   # Qt's documented route to windeployqt from CMake (Qt 6.4 spells the output FILENAME_VARIABLE).
   qt_generate_deploy_app_script(TARGET roomvale FILENAME_VARIABLE roomvale_deploy_script)
   install(SCRIPT "${roomvale_deploy_script}")
+  # The MSVC run-time libraries beside the programs (CMake's own module for this).
+  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  include(InstallRequiredSystemLibraries)
   return()
 endif()
 
