@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything, then runs every test: host unit tests (CTest), interface and store tests
-# (Vitest, the store's against the real command-line runner), and end-to-end journeys in the
-# real window program (Vitest + Playwright over the DevTools protocol).
+# (Vitest, the store's against the real command-line runner), end-to-end journeys in the
+# real window program (Vitest + Playwright over the DevTools protocol), and the Debian package,
+# built and checked without installing it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,6 +43,23 @@ npx vitest run --config vitest.e2e.config.ts --reporter=default --reporter=json 
   --outputFile.json=build/test-results/e2e.json || fail=1
 read -r p f < <(vitest_counts "$PWD/build/test-results/e2e.json")
 passed=$((passed + p)); failed=$((failed + f))
+
+echo "== Debian package (built with CPack, checked without installing)"
+if cmake --build build --target package > build/test-results/package-build.txt 2>&1; then
+  rm -f build/test-results/package.json
+  npx vitest run --config vitest.package.config.ts --reporter=default --reporter=json \
+    --outputFile.json=build/test-results/package.json || fail=1
+  if [ -f build/test-results/package.json ]; then
+    read -r p f < <(vitest_counts "$PWD/build/test-results/package.json")
+    passed=$((passed + p)); failed=$((failed + f))
+  else
+    echo "the package checks left no results"; failed=$((failed + 1))
+  fi
+else
+  tail -n 40 build/test-results/package-build.txt
+  echo "the package could not be built"
+  fail=1; failed=$((failed + 1))
+fi
 
 echo
 echo "Summary: $passed passed, $failed failed"

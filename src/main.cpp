@@ -16,7 +16,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QIcon>
 #include <QLocale>
 #include <QWebChannel>
 #include <QWebEngineProfile>
@@ -82,6 +84,17 @@ void chooseRenderingPath()
 #endif
 }
 
+// The icon drawn from the interface's SVG at build time, in every size that was made.
+QIcon programIcon()
+{
+    QIcon icon;
+    QDirIterator it(QStringLiteral(":/roomvale/icons"), {QStringLiteral("*.png")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        icon.addFile(it.next());
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +108,10 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Roomvale"));
+    QApplication::setApplicationVersion(QStringLiteral(ROOMVALE_VERSION));
+    // Ties the window to the installed desktop entry, so the desktop shows its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("roomvale"));
+    QApplication::setWindowIcon(programIcon());
     QApplication::setOrganizationDomain(QStringLiteral("tqv.com"));
 
     auto env = rv::processEnvironment();

@@ -75,6 +75,25 @@ TEST_F(CmdTest, AnswersEachLineInOrderUsingTheFolderBesideTheProgram) {
     EXPECT_EQ(readFile(app() / "data" / "backups" / backup), "ENC:abc");
 }
 
+TEST_F(CmdTest, InstalledWhereItsFolderCannotHoldDataItKeepsTheDataUnderHome) {
+    writeFile(app() / "data", "not a folder");  // stands in for a read-only program folder, even for root
+    const fs::path perUser = m_temp.path() / "home" / "Roomvale" / "data";
+    const RunOutput r = run(
+        "{\"cmd\":\"get_config\"}\n"
+        "{\"cmd\":\"write_db_file\",\"args\":{\"data\":\"ENC:abc\"}}\n"
+        "{\"cmd\":\"create_backup\",\"args\":{\"data\":\"ENC:abc\",\"force\":true}}\n");
+    ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+    ASSERT_EQ(r.lines.size(), 3u);
+    const auto report = nlohmann::json::parse(r.lines[0]).at("ok");
+    EXPECT_EQ(report.at("effective_data_path"), perUser.string());
+    EXPECT_EQ(report.at("effective_backup_path"), (perUser / "backups").string());
+    EXPECT_EQ(r.lines[1], "{\"ok\":null}");
+    const auto backup = nlohmann::json::parse(r.lines[2]).at("ok").get<std::string>();
+    EXPECT_EQ(readFile(perUser / "db.json"), "ENC:abc");
+    EXPECT_EQ(readFile(perUser / "backups" / backup), "ENC:abc");
+    EXPECT_EQ(readFile(app() / "data"), "not a folder");
+}
+
 TEST_F(CmdTest, HostileInputGetsErrorRepliesAndNeverEndsTheProgram) {
     const std::string deepOpen(200000, '[');
     const std::string deepClosed = deepOpen + std::string(200000, ']');

@@ -228,6 +228,26 @@ TEST_F(ConfigCommandTest, GetConfigOnAFreshInstall) {
                                  .dump());
 }
 
+TEST_F(ConfigCommandTest, InstalledProgramFolderThatCannotHoldDataReportsThePerUserFolder) {
+    // An installed program: a regular file stands where the data folder beside it would be created.
+    blockFolder(appData());
+    const fs::path perUser = home() / "Roomvale" / "data";
+    const Json report = get_config(*env);
+    EXPECT_EQ(report.dump(), Json({{"data_path", ""},
+                                   {"backup_path", ""},
+                                   {"effective_data_path", perUser.string()},
+                                   {"effective_backup_path", (perUser / "backups").string()},
+                                   {"is_configured", false}})
+                                 .dump());
+    EXPECT_TRUE(fs::is_directory(perUser));
+    EXPECT_EQ(readFile(appData()), "not a folder");
+    EXPECT_TRUE(env->diagnostics().empty()) << "nothing was configured, so nothing to warn about";
+    // The suggestion stays the program folder; choosing the per-user folder instead is accepted.
+    EXPECT_EQ((*suggest_default_paths(*env))[0], appData().string());
+    ASSERT_TRUE(set_config(*env, perUser.string(), (perUser / "backups").string()).ok());
+    EXPECT_EQ(*resolve_backup_dir(*env), perUser / "backups");
+}
+
 TEST_F(ConfigCommandTest, GetConfigNeverFails) {
     env->program = std::nullopt;
     const Json report = get_config(*env);

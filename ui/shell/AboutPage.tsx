@@ -1,10 +1,18 @@
 import { supplier } from './supplier';
+import { appVersion } from './version';
 
 export default function AboutPage() {
   const tel = supplier.helpline.replace(/[^\d+]/g, '');
   return (
     <section className="rv-page rv-about">
       <h1>About</h1>
+      <div className="rv-card rv-about-product">
+        <img src="/roomvale.svg" alt="" width={56} height={56} />
+        <div>
+          <p className="rv-about-name">Roomvale</p>
+          <p className="rv-muted">Version {appVersion || 'unknown'}</p>
+        </div>
+      </div>
       <div className="rv-card">
         <h2>Developed &amp; Supported by</h2>
         <p className="rv-about-name">{supplier.name}</p>

@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { dataApi, errorText, getPorts } from '../shared/ports';
 import { Toast } from '../shared/toast';
 import { Modal } from '../shared/Modal';
-import { backupPathAfterDataPick } from './rules/backup';
+import { backupPathAfterDataPick, startingPaths } from './rules/backup';
 
 export interface StorageFolderScreenProps {
   /** Edit mode adds "Cancel" and other texts. */
@@ -17,18 +17,25 @@ export function StorageFolderScreen({ edit, initialPaths, onDone, onCancel }: St
   const [dataPath, setDataPath] = useState(initialPaths?.data ?? '');
   const [backupPath, setBackupPath] = useState(initialPaths?.backup ?? '');
   const [busy, setBusy] = useState(false);
+  const [fallback, setFallback] = useState<{ from: string; to: string } | null>(null);
 
   useEffect(() => {
     if (initialPaths) return;
     let live = true;
-    Promise.resolve()
+    const suggested = Promise.resolve()
       .then(() => dataApi().suggestDefaultPaths())
-      .then((pair) => {
-        if (!live || !Array.isArray(pair)) return;
-        setDataPath(pair[0] ?? '');
-        setBackupPath(pair[1] ?? '');
-      })
-      .catch(() => undefined);
+      .then((pair) => (Array.isArray(pair) ? pair : null))
+      .catch(() => null);
+    const config = Promise.resolve()
+      .then(() => dataApi().getConfig())
+      .catch(() => null);
+    void Promise.all([suggested, config]).then(([pair, report]) => {
+      if (!live) return;
+      const start = startingPaths(pair, report);
+      setDataPath(start.data);
+      setBackupPath(start.backup);
+      setFallback(start.unwritable ? { from: start.unwritable, to: start.data } : null);
+    });
     return () => {
       live = false;
     };
@@ -110,6 +117,12 @@ export function StorageFolderScreen({ edit, initialPaths, onDone, onCancel }: St
             ? "Change where hotel data and backups are stored. Existing files won't be moved automatically."
             : 'Choose where hotel data and backups should be stored. Defaults are filled in — you can keep them or pick custom folders.'}
         </p>
+        {fallback ? (
+          <p className="rv-tip" role="note">
+            The program folder {fallback.from} cannot be written to, so hotel data goes to your own folder:{' '}
+            <span className="rv-mono">{fallback.to}</span>
+          </p>
+        ) : null}
         <label className="rv-field">
           <span>
             Data Folder <small className="rv-muted">(contains db.json)</small>

@@ -1,4 +1,11 @@
-import { backupPathAfterDataPick, dailyBackupDue, formatBackupCreated, scheduleToSave, validateSchedule } from './backup';
+import {
+  backupPathAfterDataPick,
+  dailyBackupDue,
+  formatBackupCreated,
+  scheduleToSave,
+  startingPaths,
+  validateSchedule,
+} from './backup';
 
 describe('backup schedule form', () => {
   test.each([
@@ -52,5 +59,33 @@ describe('storage folders and backup names', () => {
     expect(formatBackupCreated('notes.json')).toBe('—');
     const ns = `${new Date(2025, 5, 9, 14, 5).getTime()}000000`;
     expect(formatBackupCreated(`db_backup_${ns}.json`)).toMatch(/9 Jun 2025.*2:05\s*pm/i);
+  });
+});
+
+describe('paths offered at first start', () => {
+  const suggested = ['/usr/lib/roomvale/data', '/usr/lib/roomvale/data/backups'];
+  test.each([
+    [
+      'writable program folder: the suggestion',
+      suggested,
+      { effective_data_path: suggested[0], effective_backup_path: suggested[1] },
+      { data: suggested[0], backup: suggested[1] },
+    ],
+    [
+      'read-only program folder: the per-user folder in use, naming the folder that failed',
+      suggested,
+      { effective_data_path: '/home/desk/Roomvale/data', effective_backup_path: '/home/desk/Roomvale/data/backups' },
+      { data: '/home/desk/Roomvale/data', backup: '/home/desk/Roomvale/data/backups', unwritable: suggested[0] },
+    ],
+    [
+      'no writable folder at all: the suggestion, so saving names the problem',
+      suggested,
+      { effective_data_path: '', effective_backup_path: '' },
+      { data: suggested[0], backup: suggested[1] },
+    ],
+    ['configuration unreadable', suggested, null, { data: suggested[0], backup: suggested[1] }],
+    ['no suggestion: empty fields', null, { effective_data_path: '/x', effective_backup_path: '/x/backups' }, { data: '', backup: '' }],
+  ])('%s', (_n, pair, config, expected) => {
+    expect(startingPaths(pair, config)).toEqual(expected);
   });
 });

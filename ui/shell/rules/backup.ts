@@ -52,6 +52,29 @@ export function backupPathAfterDataPick(previousData: string, backup: string, ch
   return backup;
 }
 
+export interface StartingPaths {
+  data: string;
+  backup: string;
+  /** The suggested program folder that could not be used, when the host fell back from it. */
+  unwritable?: string;
+}
+
+/**
+ * The paths the first-start screen fills in. An installed program's folder is read-only to the
+ * hotel's users, so the folder beside it is suggested but cannot be used; the host has then already
+ * fallen back to a per-user folder, and offering that one instead keeps "Continue" from failing.
+ */
+export function startingPaths(
+  suggested: readonly string[] | null,
+  config: { effective_data_path?: string; effective_backup_path?: string } | null,
+): StartingPaths {
+  const data = suggested?.[0] ?? '';
+  const backup = suggested?.[1] ?? '';
+  const effective = config?.effective_data_path ?? '';
+  if (data === '' || effective === '' || effective === data) return { data, backup };
+  return { data: effective, backup: config?.effective_backup_path || `${effective}/backups`, unwritable: data };
+}
+
 /** The creation instant read from "db_backup_<nanoseconds>", or null. */
 export function backupCreatedAt(name: string): Date | null {
   const m = /db_backup_(\d+)/.exec(name);

@@ -15,13 +15,22 @@ export interface TestRig {
   files: FilesPort;
 }
 
-export function connectTestRig(opts: { configured?: boolean; db?: string | null } = {}): TestRig {
+export function connectTestRig(
+  opts: {
+    configured?: boolean;
+    db?: string | null;
+    /** Unconfigured only: the per-user data folder the host falls back to from a read-only program folder. */
+    perUserFallback?: string;
+  } = {},
+): TestRig {
   const host = createMemoryHost({ db: opts.db ?? null });
+  // Unconfigured, the host uses the suggested folder beside the program unless it had to fall back.
+  const unconfiguredData = opts.perUserFallback ?? '/suggested/data';
   const config: ConfigReport = {
     data_path: opts.configured === false ? '' : '/hotel/data',
     backup_path: opts.configured === false ? '' : '/hotel/backups',
-    effective_data_path: '/hotel/data',
-    effective_backup_path: '/hotel/backups',
+    effective_data_path: opts.configured === false ? unconfiguredData : '/hotel/data',
+    effective_backup_path: opts.configured === false ? `${unconfiguredData}/backups` : '/hotel/backups',
     is_configured: opts.configured !== false,
   };
   const invoke = async (cmd: string, args: Record<string, unknown> = {}) => {
