@@ -149,7 +149,7 @@ export default function AdminPage() {
           {active === 'security' ? <SecurityTab canEdit={canSettings} /> : null}
           {active === 'backup' ? <BackupTab canEdit={canSettings} /> : null}
           {active === 'restaurant' ? <RestaurantTab canEdit={canSettings} /> : null}
-          {active === 'messaging' ? <MessagingSettingsPanel /> : null}
+          {active === 'messaging' ? <MessagingSettingsPanel canEdit={canSettings} /> : null}
           {active === 'users' && canUsers ? <UsersTab /> : null}
         </div>
       )}
