@@ -15,8 +15,20 @@ export interface ModalProps {
   className?: string;
   /** Sits above other dialogs (the question, the passkey prompt). */
   top?: boolean;
-  /** Enter anywhere in the dialog answers with this (used by the yes/no question). */
+  /**
+   * Enter in the dialog answers with this (used by the yes/no question), except on a focused control
+   * of its own: a keyboard user who tabbed to "Cancel" gets "Cancel".
+   */
   onEnter?: () => void;
+}
+
+// Controls that act on Enter themselves; the confirm button is one of them and answers yes by its click.
+const ENTER_OWNERS = 'button, a[href], select, textarea, [role="button"], [role="switch"]';
+
+function ownsEnter(target: EventTarget, overlay: EventTarget): boolean {
+  if (!(target instanceof Element) || !(overlay instanceof Element)) return false;
+  const owner = target.closest(ENTER_OWNERS);
+  return !!owner && overlay.contains(owner);
 }
 
 export function Modal({ title, subtitle, onClose, children, footer, width = 480, className, top, onEnter }: ModalProps) {
@@ -47,7 +59,7 @@ export function Modal({ title, subtitle, onClose, children, footer, width = 480,
       closeRef.current();
       return;
     }
-    if (e.key === 'Enter' && enterRef.current) {
+    if (e.key === 'Enter' && enterRef.current && !ownsEnter(e.target, e.currentTarget)) {
       e.preventDefault();
       enterRef.current();
       return;
