@@ -520,6 +520,8 @@ export function ReceptionView() {
                   fresh: reg.booking ? undefined : { arrivalTime: b.checkInTime, checkoutTime: b.checkOutTime, paymentMode: b.advancePaymentMode || 'Cash' },
                 });
               }
+            } else if (result?.progress) {
+              void reload();
             } else if (wasReadOnly) {
               later(() => void reload());
             }

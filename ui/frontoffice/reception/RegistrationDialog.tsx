@@ -30,7 +30,7 @@ import {
 } from '../rules/booking';
 import type { Addon, Booking, Guest, Room, RoomType, Service } from '../rules/records';
 import { addDays, localTimeOf, runningBill } from '../rules/stay';
-import { saveRegistration, type DeskApi, type RegistrationResult, type StayForm } from './deskActions';
+import { saveRegistration, type DeskApi, type RegistrationResult, type SaveProgress, type StayForm } from './deskActions';
 import { checkIdScan, readIdScan } from './idScan';
 import { registrationDocData } from './stayDocs';
 
@@ -91,10 +91,14 @@ function stayOf(b: Booking): StayForm {
 const MODES = [['Cash', 'CASH'], ['Online', 'ONLINE'], ['Bank', 'BANK']] as const;
 
 export function RegistrationDialog(props: RegistrationDialogProps) {
-  const { lists, booking, readOnly = false } = props;
+  const { lists, readOnly = false } = props;
   const canSave = useHasPermission('edit_booking');
   const user = Auth.getCurrentUser();
-  const guestRecord = booking ? lists.customers.find((c) => c.id === booking.customerId) : undefined;
+  const guestRecord = props.booking ? lists.customers.find((c) => c.id === props.booking!.customerId) : undefined;
+  // After a submit that stopped past its Booking write, the dialog edits that Booking and the next
+  // submit continues where it stopped.
+  const [progress, setProgress] = useState<SaveProgress | null>(null);
+  const booking = progress?.booking ?? props.booking;
 
   const [mode, setMode] = useState<RegistrationMode>('direct');
   const [guest, setGuest] = useState<GuestForm>(() => (guestRecord ? guestToForm(guestRecord) : emptyGuestForm()));
@@ -168,6 +172,9 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
   const shownRooms = readOnly ? lists.rooms.filter((r) => booking?.roomIds.includes(r.id)) : selectableRooms;
   const typeName = (r: Room) => lists.roomTypes.find((t) => t.id === r.typeId)?.name ?? '';
 
+  // A Booking written by a submit that stopped part-way is on the board: the page reloads for it.
+  const close = () => props.onClose(progress ? { ok: false, booking: progress.booking, progress } : null);
+
   const submit = async () => {
     if (readOnly || running.current) return;
     if (!canSave) {
@@ -187,9 +194,11 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
         {
           existing: booking, mode, guest, stay, roomIds: mode === 'advance' ? [] : roomIds, addons,
           user: user ? { id: user.id, displayName: user.displayName, username: user.username, role: user.role } : null,
+          progress,
         },
       );
       if (result.ok) props.onClose(result);
+      else if (result.progress) setProgress(result.progress);
     } finally {
       clearTimeout(release);
       running.current = false;
@@ -217,11 +226,11 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
     <Modal
       title={
         <span className="fo-reg-title">
-          <span>Guest</span> <span>{booking ? 'Update' : 'Check-in'}</span>
+          <span>{booking ? 'Update' : 'Guest'}</span> <span>Check-in</span>
         </span>
       }
       subtitle={`By: ${user?.displayName ?? ''}`}
-      onClose={() => props.onClose(null)}
+      onClose={close}
       width={1080}
       className="fo-reg"
       footer={
@@ -237,7 +246,7 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
             </button>
           ) : null}
           <button type="button" className="rv-btn" onClick={() => setPreview(true)}>Print Preview</button>
-          <button type="button" className="rv-btn" onClick={() => props.onClose(null)}>{readOnly ? 'Close' : 'Cancel'}</button>
+          <button type="button" className="rv-btn" onClick={close}>{readOnly ? 'Close' : 'Cancel'}</button>
           {readOnly ? null : (
             <button type="submit" form="fo-reg-form" className="rv-btn rv-btn-primary">
               {booking ? 'Update' : 'Complete Registration'}
