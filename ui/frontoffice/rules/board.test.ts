@@ -81,6 +81,8 @@ describe('history rows', () => {
     ['phone digits', '90000', null, ['250601-TGH-0002']],
     ['booking id any case', 'tgh-0003', null, ['250601-TGH-0003']],
     ['room numbers joined with a comma', '102,201', null, ['250601-TGH-0002']],
+    ['room number with a letter, typed in capitals', '201A', null, ['250601-TGH-0002']],
+    ['room number with a letter, typed in small letters', '201a', null, ['250601-TGH-0002']],
     ['range of June only', '', { from: new Date(2025, 5, 1).getTime(), to: new Date(2025, 5, 30).getTime() }, ['250601-TGH-0002', '250601-TGH-0001']],
   ])('%s', (_n, search, bounds, ids) => {
     expect(historyRows(bookings, bounds, search, ctx).map((b) => b.id)).toEqual(ids);

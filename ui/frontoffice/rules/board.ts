@@ -93,7 +93,7 @@ export function historyRows(
         (g?.name ?? '').toLowerCase().includes(q) ||
         (g?.phone ?? '').includes(q) ||
         String(b.id).toLowerCase().includes(q) ||
-        roomNumbers(b, ctx.rooms).join(',').includes(q);
+        roomNumbers(b, ctx.rooms).join(',').toLowerCase().includes(q);
       if (!hit) continue;
     }
     rows.push({ b, t: Number.isNaN(t) ? -Infinity : t });
