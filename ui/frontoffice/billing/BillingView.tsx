@@ -16,7 +16,7 @@ import { roomNumbers } from '../rules/board';
 import { buildTabSettlement } from '../rules/postings';
 import type { Booking as FrontBooking, Room as FrontRoom, TabOrder } from '../rules/records';
 import type { Transaction as BookEntry } from '../../accounts/rules/books';
-import { StayDocument, printStayDocument, formatTimeHHmm } from '../documents';
+import { StayDocument, printStayDocument, formatTimeHHmm, PRODUCT_NAME } from '../documents';
 import type { DocumentData } from '../documents';
 import { SendButtons, messageBody } from '../messaging';
 import {
@@ -501,7 +501,7 @@ export function BillingView() {
               message={{
                 reference,
                 body: messageBody({
-                  hotelName: 'Roomvale',
+                  hotelName: PRODUCT_NAME,
                   type: 'invoice',
                   reference,
                   guestName: guest?.name || 'Guest',

@@ -13,7 +13,7 @@ import { Audit } from '../../shell/audit';
 import { useHasPermission } from '../../shell/hooks';
 import type { Booking as FrontBooking, Guest } from '../rules/records';
 import { indexMasters } from '../billing/rules';
-import { StayDocument, printStayDocument, formatDayMonYear } from '../documents';
+import { StayDocument, printStayDocument, formatDayMonYear, PRODUCT_NAME } from '../documents';
 import { SendButtons, messageBody } from '../messaging';
 import {
   GUEST_SORTS,
@@ -427,7 +427,7 @@ export function GuestRegister() {
                 message={{
                   reference: displayBookingId(viewing as Booking),
                   body: messageBody({
-                    hotelName: 'Roomvale',
+                    hotelName: PRODUCT_NAME,
                     type: viewing.status === 'checked-out' ? 'invoice' : 'registration',
                     reference: displayBookingId(viewing as Booking),
                     guestName: viewerGuest?.name || 'Guest',

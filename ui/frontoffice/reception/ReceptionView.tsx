@@ -549,7 +549,7 @@ function AdvanceReceipt({ booking, fresh, lists, onClose }: { booking: Booking; 
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   if (!booking.id) return null;
-  const data = advanceReceiptData({ booking, guest, rooms: lists.rooms, hotelName: lists.company?.name ?? '', signedInName: Auth.getCurrentUser()?.displayName, fresh });
+  const data = advanceReceiptData({ booking, guest, rooms: lists.rooms, signedInName: Auth.getCurrentUser()?.displayName, fresh });
   const format = lists.printConfig?.format || 'half_a4';
   return (
     <Modal

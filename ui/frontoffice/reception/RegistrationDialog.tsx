@@ -209,7 +209,7 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
     booking, reference, advanceMode: mode === 'advance', guest, choice,
     members: { males: Number(stay.males) || 0, females: Number(stay.females) || 0, children: Number(stay.children) || 0 },
     purpose: stay.purpose, comingFrom: stay.comingFrom, goingTo: stay.goingTo, referenceBy: stay.reference, narration: stay.narration,
-    discountReason: stay.discountReason, catalog, hotelName: lists.company?.name ?? '', signedInName: user?.displayName,
+    discountReason: stay.discountReason, catalog, signedInName: user?.displayName,
   });
   const docFormat = lists.printConfig?.format || 'a4';
 
