@@ -329,15 +329,15 @@ export function BillingView() {
             <dl className="rv-bill-lines">
               <div>
                 <dt>Room Rent ({bill.nights} Nights)</dt>
-                <dd>{formatRupee(bill.roomTotal)}</dd>
+                <dd>{formatRupee(bill.roomTotal, { bare: true })}</dd>
               </div>
               <div>
                 <dt>Premium Add-ons</dt>
-                <dd>{formatRupee(bill.extrasTotal)}</dd>
+                <dd>{formatRupee(bill.extrasTotal, { bare: true })}</dd>
               </div>
               <div>
                 <dt>Advance Adjustment</dt>
-                <dd>(-) {formatRupee(bill.advance)}</dd>
+                <dd>(-) ₹{formatRupee(bill.advance, { bare: true })}</dd>
               </div>
               <div>
                 <dt>Discount</dt>
