@@ -20,6 +20,8 @@ export interface ModalProps {
    * of its own: a keyboard user who tabbed to "Cancel" gets "Cancel".
    */
   onEnter?: () => void;
+  /** A click beside the dialog (on the dimmed backdrop) closes it, as for a preview. */
+  closeOnBackdrop?: boolean;
 }
 
 // Controls that act on Enter themselves; the confirm button is one of them and answers yes by its click.
@@ -31,7 +33,7 @@ function ownsEnter(target: EventTarget, overlay: EventTarget): boolean {
   return !!owner && overlay.contains(owner);
 }
 
-export function Modal({ title, subtitle, onClose, children, footer, width = 480, className, top, onEnter }: ModalProps) {
+export function Modal({ title, subtitle, onClose, children, footer, width = 480, className, top, onEnter, closeOnBackdrop }: ModalProps) {
   const ref = useRef<HTMLDivElement>(null);
   const titleId = useId();
   const closeRef = useRef(onClose);
@@ -82,7 +84,17 @@ export function Modal({ title, subtitle, onClose, children, footer, width = 480,
   };
 
   return (
-    <div className={`rv-overlay${top ? ' rv-overlay-top' : ''}`} onKeyDown={onKeyDown}>
+    <div
+      className={`rv-overlay${top ? ' rv-overlay-top' : ''}`}
+      onKeyDown={onKeyDown}
+      onMouseDown={
+        closeOnBackdrop
+          ? (e) => {
+              if (e.target === e.currentTarget) closeRef.current?.();
+            }
+          : undefined
+      }
+    >
       <div
         ref={ref}
         role="dialog"

@@ -154,4 +154,34 @@ describe('registration dialog', () => {
     const title = document.querySelector('.fo-reg-title')!;
     expect([...title.querySelectorAll('span')].map((x) => x.textContent)).toEqual(words);
   });
+
+  test.each([
+    ['a click beside it', () => fireEvent.mouseDown(document.querySelector('.rv-overlay-top')!)],
+    ['the end of printing', async () => {
+      vi.spyOn(window, 'print').mockImplementation(() => window.dispatchEvent(new Event('afterprint')));
+      fireEvent.click(screen.getByRole('button', { name: 'Execute Print' }));
+    }],
+  ])('the print preview closes on %s and the read-only dialog with it', async (_n, act_) => {
+    vi.useFakeTimers();
+    try {
+      const closed: unknown[] = [];
+      open({ booking: stored, readOnly: true, onClose: (r) => closed.push(r) });
+      fireEvent.click(screen.getByRole('button', { name: 'Print Preview' }));
+      expect(screen.getByText('Live Registration Preview')).toBeTruthy();
+      await act(async () => void (await act_()));
+      expect(screen.queryByText('Live Registration Preview')).toBeNull();
+      await act(async () => void vi.advanceTimersByTime(100));
+      expect(closed).toEqual([null]);
+    } finally {
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+    }
+  });
+
+  test('a click inside the preview leaves it open', () => {
+    open({ booking: stored, readOnly: true });
+    fireEvent.click(screen.getByRole('button', { name: 'Print Preview' }));
+    fireEvent.mouseDown(screen.getByText('Live Registration Preview'));
+    expect(screen.getByText('Live Registration Preview')).toBeTruthy();
+  });
 });

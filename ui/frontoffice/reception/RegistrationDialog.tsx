@@ -107,7 +107,12 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
   const [addons, setAddons] = useState<Record<string, number>>(() => (booking ? addonChoiceOf(booking.addons) : {}));
   const [stayDays, setStayDays] = useState('');
   const [matches, setMatches] = useState<Guest[]>([]);
-  const [preview, setPreview] = useState(false);
+  const [preview, setPreviewState] = useState(false);
+  const previewOpen = useRef(false);
+  const setPreview = (open: boolean) => {
+    previewOpen.current = open;
+    setPreviewState(open);
+  };
   const running = useRef(false);
   const lookupTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const hideTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -171,6 +176,14 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
   const selectableRooms = lists.rooms.filter((r) => r.status === 'available' || roomIds.includes(r.id));
   const shownRooms = readOnly ? lists.rooms.filter((r) => booking?.roomIds.includes(r.id)) : selectableRooms;
   const typeName = (r: Room) => lists.roomTypes.find((t) => t.id === r.typeId)?.name ?? '';
+
+  // The end of printing and a click beside the preview may both close it; the first one does.
+  const closePreview = () => {
+    if (!previewOpen.current) return;
+    previewOpen.current = false;
+    setPreview(false);
+    if (readOnly || props.openPreview) setTimeout(() => close(), 80);
+  };
 
   // A Booking written by a submit that stopped part-way is on the board: the page reloads for it.
   const close = () => props.onClose(progress ? { ok: false, booking: progress.booking, progress } : null);
@@ -592,12 +605,10 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
       {preview ? (
         <Modal
           top
+          closeOnBackdrop
           title="Live Registration Preview"
           width={900}
-          onClose={() => {
-            setPreview(false);
-            if (readOnly || props.openPreview) setTimeout(() => props.onClose(null), 80);
-          }}
+          onClose={closePreview}
           footer={
             <>
               <SendButtons
@@ -614,7 +625,7 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
               <button
                 type="button"
                 className="rv-btn rv-btn-primary"
-                onClick={() => void printStayDocument({ data: docData, company: lists.company, printConfig: lists.printConfig, format: docFormat })}
+                onClick={() => void printStayDocument({ data: docData, company: lists.company, printConfig: lists.printConfig, format: docFormat }).then(closePreview)}
               >
                 Execute Print
               </button>
