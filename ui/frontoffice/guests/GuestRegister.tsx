@@ -129,6 +129,10 @@ function GuestEditor({ guest, all, onClose, onSaved }: { guest: Guest; all: Gues
           <label className="rv-field">
             <span>ID Proof Type</span>
             <select value={form.idProofType || 'Aadhaar'} onChange={(e) => set({ idProofType: e.target.value })}>
+              {/* A kind stored by an older version or typed elsewhere is shown as it is, not as the first option. */}
+              {form.idProofType && !(ID_PROOF_TYPES as readonly string[]).includes(form.idProofType) ? (
+                <option value={form.idProofType}>{form.idProofType}</option>
+              ) : null}
               {ID_PROOF_TYPES.map((t) => (
                 <option key={t} value={t}>
                   {t}
