@@ -5,6 +5,8 @@ import {
   historyExportRow,
   historyRows,
   indexById,
+  STATUS_MARKS,
+  statusCounts,
   latestBookingForRoom,
   stuckRoomMessage,
 } from './board';
@@ -73,6 +75,22 @@ const bookings = [
   stay('250601-TGH-0004', 'g1', ['r1'], new Date(2025, 5, 11, 11).toISOString(), 'checked-in'),
 ];
 const ctx = { customers: indexById(guests), rooms: indexById(rooms) };
+
+describe('status legend', () => {
+  test.each([
+    ['every floor', { floor: 'all', search: '' }, { all: 4, available: 1, occupied: 1, cleaning: 1, maintenance: 1 }],
+    ['one floor', { floor: '1st Floor', search: '' }, { all: 2, available: 1, occupied: 1, cleaning: 0, maintenance: 0 }],
+    ['a search', { floor: 'all', search: '201a' }, { all: 1, available: 0, occupied: 0, cleaning: 0, maintenance: 1 }],
+  ])('counts per chip under %s', (_n, f, counts) => {
+    expect(statusCounts(rooms, f)).toEqual(counts);
+  });
+
+  test('each status has its own mark, so tiles do not rely on colour alone', () => {
+    const marks = Object.values(STATUS_MARKS).map((m) => m.mark);
+    expect(new Set(marks).size).toBe(4);
+    expect(Object.keys(STATUS_MARKS)).toEqual(['available', 'occupied', 'cleaning', 'maintenance']);
+  });
+});
 
 describe('history rows', () => {
   test.each([
