@@ -1,5 +1,6 @@
 // The Billing page: the guests in house, the bill of the chosen stay, and check-out.
 
+import { FitPreview } from '../../shared/FitPreview';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useParams, useSearchParams } from 'react-router-dom';
 import { dataApi, displayBookingId } from '../../store';
@@ -488,11 +489,9 @@ export function BillingView() {
           }}
         >
         <Modal title="Live Document Preview" onClose={closePreview} width={860}>
-          <div className="rv-doc-preview">
-            <div className="rv-doc-preview-scale">
-              <StayDocument data={invoice} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
-            </div>
-          </div>
+          <FitPreview className="rv-doc-preview" viewportHeight={0.62}>
+            <StayDocument data={invoice} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
+          </FitPreview>
           <div className="rv-bill-actions">
             <SendButtons
               email={guest?.email}

@@ -1,6 +1,7 @@
 // The Guest register: every guest with their stays, correction and deletion of guest records,
 // the record of each stay, and export of the whole register.
 
+import { FitPreview } from '../../shared/FitPreview';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { dataApi, displayBookingId } from '../../store';
 import type { Addon, Booking, CompanyDetails, Customer, PrintConfig, Room, RoomType } from '../../store';
@@ -421,9 +422,9 @@ export function GuestRegister() {
           }}
         >
           <Modal title="Audit Record Viewer" subtitle="Historical Transaction Data" onClose={closeViewer} width={860}>
-            <div className="rv-doc-preview">
+            <FitPreview className="rv-doc-preview" viewportHeight={0.62}>
               <StayDocument data={viewerDoc(false)!} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
-            </div>
+            </FitPreview>
             <div className="rv-guest-actions">
               <SendButtons
                 email={viewerGuest?.email}
