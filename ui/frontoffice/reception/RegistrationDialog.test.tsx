@@ -64,6 +64,15 @@ describe('registration dialog', () => {
     expect(screen.getByText('Final balance computed at checkout')).toBeTruthy();
   });
 
+  test.each([
+    ['2025-06-08', 'Ends: 08 Jun 2025'],
+    ['2026-12-17', 'Ends: 17 Dec 2026'],
+  ])('the end of the stay %s reads in the shared date form', (date, text) => {
+    open();
+    fireEvent.change(screen.getByLabelText('Expected Checkout Date'), { target: { value: date } });
+    expect(screen.getByText(/^Ends:/).textContent).toBe(text);
+  });
+
   test('Stay Days moves the check-out date from the arrival date', () => {
     open();
     fireEvent.change(screen.getByLabelText('Arrival Date'), { target: { value: '2025-06-05' } });

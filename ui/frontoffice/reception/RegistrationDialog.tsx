@@ -6,7 +6,7 @@ import { displayBookingId, formatBookingId, propertyCode } from '../../store';
 import type { CompanyDetails, PrintConfig } from '../../store';
 import { Modal } from '../../shared/Modal';
 import { Toast } from '../../shared/toast';
-import { localDateISO } from '../../shared/format';
+import { formatDate, localDateISO } from '../../shared/format';
 import { formatRupee } from '../../shared/money';
 import { Audit } from '../../shell/audit';
 import { Auth } from '../../shell/auth';
@@ -470,7 +470,7 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
               </label>
               <div className="rv-field">
                 <span>Duration</span>
-                <span>Ends: {stay.checkoutDate}</span>
+                <span>Ends: {formatDate(stay.checkoutDate) || stay.checkoutDate}</span>
               </div>
             </div>
             <div className="fo-counters">
