@@ -6,6 +6,17 @@
 #include <QLocalSocket>
 #include <QThread>
 
+namespace {
+// A live first instance answers within a few event-loop turns; a killed one whose kernel teardown
+// is still flushing keeps accepting connections but never answers, and must not make us leave.
+constexpr int kAnswerWaitMs = 1500;
+// How long a holder that neither answers nor lets go of the lock is waited for before this start
+// runs anyway: a window beats none.
+constexpr int kTakeOverAfterMs = 15000;
+constexpr char kActivate[] = "activate\n";
+constexpr char kActivated[] = "activated\n";
+}
+
 SingleInstance::SingleInstance(const QString& key, const QString& scope, QObject* parent)
     : QObject(parent)
 {
@@ -20,10 +31,21 @@ bool SingleInstance::notifyRunning()
     if (!socket.waitForConnected(500))
         return false;
     // The working folder and arguments of this start are of no use to the first instance.
-    socket.write("activate\n");
-    socket.waitForBytesWritten(500);
-    socket.disconnectFromServer();
-    return true;
+    socket.write(kActivate);
+    if (!socket.waitForBytesWritten(500))
+        return false;
+    // Only the answer proves that someone raised its window; a listening socket alone does not.
+    QByteArray reply;
+    QElapsedTimer waited;
+    waited.start();
+    while (!reply.contains('\n')) {
+        const qint64 left = kAnswerWaitMs - waited.elapsed();
+        if (left <= 0 || !socket.waitForReadyRead(int(left)))
+            break;
+        reply += socket.readAll();
+    }
+    socket.abort();
+    return reply.startsWith(kActivated);
 }
 
 bool SingleInstance::claim()
@@ -39,9 +61,13 @@ bool SingleInstance::claim()
     while (!m_lock->tryLock(100)) {
         if (notifyRunning())
             return false;
-        if (waited.elapsed() > 5000) {
-            // The holder is wedged or died mid-start; a stale lock is removed by tryLock itself.
+        // The lock of a dead holder is freed by tryLock itself once its process is gone; one that
+        // still holds it here is dying (kernel teardown) or wedged without answering.
+        if (waited.elapsed() > 5000)
             m_lock->removeStaleLockFile();
+        if (waited.elapsed() > kTakeOverAfterMs) {
+            m_lock.reset();
+            break;
         }
         QThread::msleep(50);
     }
@@ -49,6 +75,7 @@ bool SingleInstance::claim()
     if (notifyRunning())
         return false;
 
+    // Whatever a dead instance left under this name is cleared before listening.
     QLocalServer::removeServer(m_name);
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(m_name))
@@ -57,9 +84,20 @@ bool SingleInstance::claim()
         while (QLocalSocket* s = m_server.nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->readAll().contains("activate"))
-                    emit activationRequested();
+                QByteArray& seen = m_pending[s];
+                seen += s->readAll();
+                if (!seen.contains('\n'))
+                    return;
+                const bool activate = seen.contains("activate");
+                m_pending.remove(s);
+                if (!activate)
+                    return;
+                emit activationRequested();
+                // Answered only after the window came forward, so the later start may end.
+                s->write(kActivated);
+                s->flush();
             });
+            connect(s, &QObject::destroyed, this, [this, s] { m_pending.remove(s); });
         }
     });
     return true;

@@ -1,7 +1,9 @@
 #pragma once
-// One running window per user: a later start tells the first one to come forward, then exits.
+// One running window per user: a later start tells the first one to come forward, then exits once
+// the first one answers; with no answer (a killed instance still tearing down) it takes over.
 
 #include <QLocalServer>
+#include <QHash>
 #include <QLockFile>
 #include <QObject>
 
@@ -28,4 +30,5 @@ private:
     QString m_name;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
+    QHash<QObject*, QByteArray> m_pending; // partial requests per connection
 };

@@ -155,7 +155,7 @@ export default function AdminPage() {
           {active === 'voided' ? <VoidRegisterTab canEdit={canSettings} /> : null}
           {active === 'fiscal' ? <FiscalYearTab canEdit={canSettings} /> : null}
           {active === 'restaurant' ? <RestaurantTab canEdit={canSettings} /> : null}
-          {active === 'messaging' ? <MessagingSettingsPanel /> : null}
+          {active === 'messaging' ? <MessagingSettingsPanel canEdit={canSettings} /> : null}
           {active === 'users' && canUsers ? <UsersTab /> : null}
         </div>
       )}

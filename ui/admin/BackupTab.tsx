@@ -104,7 +104,8 @@ export function BackupSchedulePanel({ canEdit }: { canEdit: boolean }) {
     }
     setBusy(true);
     try {
-      const base = stored ?? (await dataApi().getBackupSettings());
+      // Read at save time: the daily check may have recorded a run since the panel opened.
+      const base = await dataApi().getBackupSettings();
       const next = scheduleToSave(base, check.intervalMinutes, check.dailyTime);
       await dataApi().saveBackupSettings(next);
       setStored(next);

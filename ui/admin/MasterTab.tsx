@@ -4,6 +4,7 @@ import { PencilIcon, TrashIcon } from '../shared/icons';
 import { useMemo, useState } from 'react';
 import { exportCsv, exportPdf } from '../shared/exportTable';
 import { Modal } from '../shared/Modal';
+import { NumberInput } from '../shared/NumberInput';
 import { PasskeyPrompt } from '../shared/PasskeyPrompt';
 import { errorText } from '../shared/ports';
 import { Toast } from '../shared/toast';
@@ -16,6 +17,9 @@ import {
   linkedStockText,
   masterExportRows,
   newRecord,
+  STALE_FLOOR_WARNING,
+  STALE_TYPE_WARNING,
+  staleRoomChoices,
   type ColumnSort,
   type MasterFilters,
   type MasterRecord,
@@ -96,6 +100,13 @@ export function MasterTab({ tab, data, canEdit, save }: MasterTabProps) {
 
   const commit = async () => {
     if (!draft) return;
+    if (tab === 'rooms') {
+      const stale = staleRoomChoices(draft.record as Room, data);
+      if (stale.floor || stale.typeId) {
+        Toast.warn(stale.floor ? STALE_FLOOR_WARNING : STALE_TYPE_WARNING);
+        return;
+      }
+    }
     setSaving(true);
     try {
       await save(commitRecord(list, draft.record, draft.editing));
@@ -333,13 +344,11 @@ interface ItemFormProps {
   onCommit(): void;
 }
 
-/** An emptied number field counts as 0. */
-const num = (v: string) => (v === '' || Number.isNaN(Number(v)) ? 0 : Number(v));
-
 function ItemForm({ tab, draft, editing, data, saving, onChange, onCancel, onCommit }: ItemFormProps) {
   const r = draft as unknown as Record<string, unknown>;
   const upd = (patch: Record<string, unknown>) => onChange({ ...draft, ...patch } as MasterRecord);
   const text = (key: string) => String(r[key] ?? '');
+  const stale = tab === 'rooms' ? staleRoomChoices(draft as Room, data) : { floor: false, typeId: false };
 
   return (
     <Modal
@@ -373,7 +382,7 @@ function ItemForm({ tab, draft, editing, data, saving, onChange, onCancel, onCom
             </label>
             <label className="rv-field">
               <span>Daily Price (Rs)</span>
-              <input type="number" required value={text('price')} onChange={(e) => upd({ price: num(e.target.value) })} />
+              <NumberInput required value={Number(r.price)} onValue={(price) => upd({ price })} />
             </label>
           </>
         ) : null}
@@ -385,8 +394,13 @@ function ItemForm({ tab, draft, editing, data, saving, onChange, onCancel, onCom
             </label>
             <label className="rv-field">
               <span>Location Floor</span>
-              <select value={text('floor')} onChange={(e) => upd({ floor: e.target.value })}>
+              <select value={text('floor')} aria-invalid={stale.floor || undefined} onChange={(e) => upd({ floor: e.target.value })}>
                 {data.floors.length === 0 ? <option value={text('floor')}>No Floors Available</option> : null}
+                {stale.floor ? (
+                  <option value={text('floor')} disabled>
+                    {text('floor') || '—'} (missing — choose a floor)
+                  </option>
+                ) : null}
                 {data.floors.map((f) => (
                   <option key={f.id} value={f.name}>
                     {f.name}
@@ -396,7 +410,12 @@ function ItemForm({ tab, draft, editing, data, saving, onChange, onCancel, onCom
             </label>
             <label className="rv-field">
               <span>Architecture Type</span>
-              <select value={text('typeId')} onChange={(e) => upd({ typeId: e.target.value })}>
+              <select value={text('typeId')} aria-invalid={stale.typeId || undefined} onChange={(e) => upd({ typeId: e.target.value })}>
+                {stale.typeId ? (
+                  <option value={text('typeId')} disabled>
+                    Missing room type (choose one)
+                  </option>
+                ) : null}
                 {data.roomTypes.map((t) => (
                   <option key={t.id} value={t.id}>
                     {t.name}
@@ -418,7 +437,7 @@ function ItemForm({ tab, draft, editing, data, saving, onChange, onCancel, onCom
             </label>
             <label className="rv-field">
               <span>Price (Rs)</span>
-              <input type="number" required value={text('price')} onChange={(e) => upd({ price: num(e.target.value) })} />
+              <NumberInput required value={Number(r.price)} onValue={(price) => upd({ price })} />
             </label>
             <label className="rv-field">
               <span>Linked Stock Item (Auto-deduct on use)</span>

@@ -1,4 +1,5 @@
 // Print configuration with a live preview drawn by the same renderer that prints the bills.
+import { FitPreview } from '../shared/FitPreview';
 import { useState } from 'react';
 import { StayDocument, type DocumentData } from '../frontoffice/documents';
 import { dataApi, errorText } from '../shared/ports';
@@ -133,9 +134,11 @@ export function PrintingTab({
         </fieldset>
       </div>
       <div className="rv-preview" aria-label="Print preview">
-        <div className="rv-preview-paper">
-          <StayDocument data={PREVIEW_SAMPLE} printConfig={cfg} format={cfg.format} claimPage={false} />
-        </div>
+        <FitPreview>
+          <div className="rv-preview-paper">
+            <StayDocument data={PREVIEW_SAMPLE} printConfig={cfg} format={cfg.format} claimPage={false} />
+          </div>
+        </FitPreview>
       </div>
     </div>
   );

@@ -1,6 +1,7 @@
 // Restaurant defaults: every change is stored at once.
 import { useEffect, useState } from 'react';
 import { dataApi, errorText } from '../shared/ports';
+import { NumberInput } from '../shared/NumberInput';
 import { Toast } from '../shared/toast';
 import type { RestaurantSettings } from '../shared/types';
 
@@ -43,15 +44,12 @@ export function RestaurantTab({ canEdit }: { canEdit: boolean }) {
         {s.taxEnabled ? (
           <label className="rv-field">
             <span>Default tax % for new menu items</span>
-            <input
-              type="number"
+            <NumberInput
               min={0}
               max={100}
-              value={String(s.defaultTaxPercent)}
-              onChange={(e) => {
-                const n = Number(e.target.value);
-                change({ defaultTaxPercent: e.target.value === '' || Number.isNaN(n) ? 0 : n });
-              }}
+              commitOnBlur
+              value={s.defaultTaxPercent}
+              onValue={(n) => change({ defaultTaxPercent: n })}
             />
           </label>
         ) : null}

@@ -8,7 +8,7 @@ import { RevealButton } from '../shared/RevealButton';
 import { dataApi, errorText } from '../shared/ports';
 import { Toast } from '../shared/toast';
 import type { UserRecord } from '../shared/types';
-import { Auth, deactivateRefusal } from '../shell/auth';
+import { Auth, deactivateRefusal, roleChangeRefusal } from '../shell/auth';
 import { useCurrentUser } from '../shell/hooks';
 import { PERMISSIONS, ROLES, roleDefaults, roleLabel } from '../shell/rules/permissions';
 
@@ -185,6 +185,7 @@ export function UsersTab() {
       {form ? (
         <UserForm
           state={form}
+          users={users ?? []}
           onChange={setForm}
           onClose={() => setForm(null)}
           onSaved={() => {
@@ -200,11 +201,13 @@ export function UsersTab() {
 
 function UserForm({
   state,
+  users,
   onChange,
   onClose,
   onSaved,
 }: {
   state: FormState;
+  users: readonly UserRecord[];
   onChange(s: FormState): void;
   onClose(): void;
   onSaved(): void;
@@ -215,6 +218,16 @@ function UserForm({
   const defaults = roleDefaults(state.role) as readonly string[];
 
   const save = async () => {
+    // A name of spaces only passes the field's own required check but could never sign in.
+    if (!editing && !state.username.trim()) {
+      Toast.error('Username is required');
+      return;
+    }
+    const refusal = editing ? roleChangeRefusal(users, editing, state.role) : null;
+    if (refusal) {
+      Toast.error(refusal);
+      return;
+    }
     setBusy(true);
     try {
       if (editing) {

@@ -15,11 +15,25 @@ export interface ModalProps {
   className?: string;
   /** Sits above other dialogs (the question, the passkey prompt). */
   top?: boolean;
-  /** Enter anywhere in the dialog answers with this (used by the yes/no question). */
+  /**
+   * Enter in the dialog answers with this (used by the yes/no question), except on a focused control
+   * of its own: a keyboard user who tabbed to "Cancel" gets "Cancel".
+   */
   onEnter?: () => void;
+  /** A click beside the dialog (on the dimmed backdrop) closes it, as for a preview. */
+  closeOnBackdrop?: boolean;
 }
 
-export function Modal({ title, subtitle, onClose, children, footer, width = 480, className, top, onEnter }: ModalProps) {
+// Controls that act on Enter themselves; the confirm button is one of them and answers yes by its click.
+const ENTER_OWNERS = 'button, a[href], select, textarea, [role="button"], [role="switch"]';
+
+function ownsEnter(target: EventTarget, overlay: EventTarget): boolean {
+  if (!(target instanceof Element) || !(overlay instanceof Element)) return false;
+  const owner = target.closest(ENTER_OWNERS);
+  return !!owner && overlay.contains(owner);
+}
+
+export function Modal({ title, subtitle, onClose, children, footer, width = 480, className, top, onEnter, closeOnBackdrop }: ModalProps) {
   const ref = useRef<HTMLDivElement>(null);
   const titleId = useId();
   const closeRef = useRef(onClose);
@@ -47,7 +61,7 @@ export function Modal({ title, subtitle, onClose, children, footer, width = 480,
       closeRef.current();
       return;
     }
-    if (e.key === 'Enter' && enterRef.current) {
+    if (e.key === 'Enter' && enterRef.current && !ownsEnter(e.target, e.currentTarget)) {
       e.preventDefault();
       enterRef.current();
       return;
@@ -70,7 +84,17 @@ export function Modal({ title, subtitle, onClose, children, footer, width = 480,
   };
 
   return (
-    <div className={`rv-overlay${top ? ' rv-overlay-top' : ''}`} onKeyDown={onKeyDown}>
+    <div
+      className={`rv-overlay${top ? ' rv-overlay-top' : ''}`}
+      onKeyDown={onKeyDown}
+      onMouseDown={
+        closeOnBackdrop
+          ? (e) => {
+              if (e.target === e.currentTarget) closeRef.current?.();
+            }
+          : undefined
+      }
+    >
       <div
         ref={ref}
         role="dialog"

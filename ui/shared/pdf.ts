@@ -32,6 +32,24 @@ export interface PdfLayout {
   headFontSize: number;
   cellPadding: number;
   columnWidths: number[];
+  /**
+   * The columns cannot all be legible within one page width: the table is split across pages
+   * sideways, the first column repeated on each, and columns keep their legible widths.
+   */
+  split: boolean;
+}
+
+// Helvetica's average glyph is about half its size wide (a little more in bold); 1 pt = 0.3528 mm.
+const PT = 0.3528;
+const charWidth = (fontSize: number, bold = false) => fontSize * PT * (bold ? 0.6 : 0.5);
+
+/**
+ * The narrowest a column may be and stay readable: its longest heading word on one line, and room
+ * for eight characters of its values.
+ */
+export function legibleWidth(column: string, headFontSize: number, bodyFontSize: number, cellPadding: number): number {
+  const word = Math.max(...headerLabel(column).split(/\s+/).map((w) => w.length), 1);
+  return Math.max(word * charWidth(headFontSize, true), 8 * charWidth(bodyFontSize)) + 2 * cellPadding;
 }
 
 export function pdfLayout(columns: readonly string[], rows: readonly ExportRow[]): PdfLayout {
@@ -53,6 +71,9 @@ export function pdfLayout(columns: readonly string[], rows: readonly ExportRow[]
     return Math.max(headerLabel(c).length * 0.6, Math.min(longest, 40), 4);
   });
   const total = weights.reduce((a, b) => a + b, 0) || 1;
+  const shared = weights.map((w) => (w / total) * usableWidth);
+  const legible = columns.map((c) => legibleWidth(c, headFontSize, bodyFontSize, cellPadding));
+  const split = shared.some((w, i) => w < legible[i]);
   return {
     orientation: portrait ? 'portrait' : 'landscape',
     pageWidth,
@@ -61,17 +82,49 @@ export function pdfLayout(columns: readonly string[], rows: readonly ExportRow[]
     bodyFontSize,
     headFontSize,
     cellPadding,
-    columnWidths: weights.map((w) => (w / total) * usableWidth),
+    // Split tables give each column its content's width (up to 40 characters), never less than legible.
+    columnWidths: split
+      ? weights.map((w, i) => Math.min(usableWidth / 2, Math.max(legible[i], w * charWidth(bodyFontSize) + 2 * cellPadding)))
+      : shared,
+    split,
   };
 }
 
-/** The line under the company name: the present ones of address, phone and GSTN. */
+/** An address typed over several lines, as one line: its lines joined by ", ". */
+export function oneLineAddress(address: string): string {
+  return address
+    .split(/\r\n|\r|\n/)
+    .map((l) => l.trim().replace(/,+$/, '').trim())
+    .filter(Boolean)
+    .join(', ');
+}
+
+/** The line under the company name: the present ones of address, phone and GSTN, on one line. */
 export function companyContactLine(c: PdfCompany): string {
   const parts: string[] = [];
-  if (c.address) parts.push(c.address);
+  const address = c.address ? oneLineAddress(c.address) : '';
+  if (address) parts.push(address);
   if (c.phone) parts.push(c.phone);
   if (c.gstn) parts.push(`GSTN: ${c.gstn}`);
   return parts.join('  •  ');
+}
+
+/**
+ * A text that must stay on one line within `maxWidth`: smaller type down to 6 pt, then cut with "…".
+ * `measure` gives the width of a text at a font size.
+ */
+export function fitLine(
+  text: string,
+  fontSize: number,
+  maxWidth: number,
+  measure: (text: string, fontSize: number) => number,
+): { text: string; fontSize: number } {
+  let size = fontSize;
+  while (size > 6 && measure(text, size) > maxWidth) size = Math.max(6, size - 0.5);
+  if (measure(text, size) <= maxWidth) return { text, fontSize: size };
+  let cut = text.length;
+  while (cut > 0 && measure(text.slice(0, cut).trimEnd() + '…', size) > maxWidth) cut--;
+  return { text: text.slice(0, cut).trimEnd() + '…', fontSize: size };
 }
 
 /** Builds the report and returns its bytes. */
@@ -101,9 +154,13 @@ export async function buildPdfBytes(
   doc.text(`Records: ${rows.length}`, W - 10, 19, { align: 'right' });
   const contact = company ? companyContactLine(company) : '';
   if (contact) {
-    doc.setFontSize(7.5);
     doc.setTextColor(110);
-    doc.text(contact, 10, 25);
+    const fitted = fitLine(contact, 7.5, W - 20, (text, size) => {
+      doc.setFontSize(size);
+      return doc.getTextWidth(text);
+    });
+    doc.setFontSize(fitted.fontSize);
+    doc.text(fitted.text, 10, 25);
   }
   doc.setDrawColor(30);
   doc.setLineWidth(0.4);
@@ -114,7 +171,8 @@ export async function buildPdfBytes(
   autoTable(doc, {
     startY: 32,
     margin: { left: 10, right: 10 },
-    tableWidth: layout.usableWidth,
+    tableWidth: layout.split ? 'wrap' : layout.usableWidth,
+    ...(layout.split ? { horizontalPageBreak: true, horizontalPageBreakRepeat: 0 } : {}),
     head: [columns.map(headerLabel)],
     body: rows.map((r) => columns.map((c) => cellText(r[c]))),
     styles: {

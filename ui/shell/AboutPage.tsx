@@ -1,8 +1,20 @@
 import { supplier } from './supplier';
 import { appVersion } from './version';
 
+/**
+ * A telephone address the host will hand to the dialler: it accepts only word characters after
+ * "tel:", so an international "+" is written as its dialling prefix "00".
+ */
+export function telAddress(phone: string): string {
+  const trimmed = phone.trim();
+  const digits = trimmed.replace(/\D/g, '');
+  return `tel:${trimmed.startsWith('+') ? '00' : ''}${digits}`;
+}
+
+// Only links that open in a new window are passed to the operating system by the host.
+const OUTSIDE = { target: '_blank', rel: 'noreferrer noopener' } as const;
+
 export default function AboutPage() {
-  const tel = supplier.helpline.replace(/[^\d+]/g, '');
   return (
     <section className="rv-page rv-about">
       <h1>About</h1>
@@ -23,11 +35,11 @@ export default function AboutPage() {
         <dl className="rv-about-list">
           <dt>Helpline</dt>
           <dd>
-            <a href={`tel:${tel}`}>{supplier.helpline}</a>
+            <a href={telAddress(supplier.helpline)} {...OUTSIDE}>{supplier.helpline}</a>
           </dd>
           <dt>Email</dt>
           <dd>
-            <a href={`mailto:${supplier.email}`}>{supplier.email}</a>
+            <a href={`mailto:${supplier.email}`} {...OUTSIDE}>{supplier.email}</a>
           </dd>
           <dt>Studio Address</dt>
           <dd>
@@ -37,7 +49,7 @@ export default function AboutPage() {
           </dd>
           <dt>Website</dt>
           <dd>
-            <a href={supplier.website} target="_blank" rel="noreferrer noopener">
+            <a href={supplier.website} {...OUTSIDE}>
               {supplier.website}
             </a>
           </dd>

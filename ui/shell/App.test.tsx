@@ -5,6 +5,8 @@ import { clearToasts, getToasts } from '../shared/toast';
 import { App } from './App';
 import { Auth } from './auth';
 import { connectTestRig } from './testing/ports';
+import { landingPath } from './routes';
+import { userHasPermission } from './rules/permissions';
 
 beforeEach(() => {
   localStorage.clear();
@@ -56,5 +58,55 @@ describe('start sequence', () => {
     await within(dialog).findByText('No backups yet. One will be created on the next save.');
     expect(within(dialog).getByRole('button', { name: 'Reload From Disk' })).toBeEnabled();
     expect(screen.getByRole('button', { name: 'Retry' })).toBeInTheDocument();
+  });
+});
+
+describe('signing in', () => {
+  async function signIn(username: string, password: string) {
+    fireEvent.change(await screen.findByPlaceholderText('admin'), { target: { value: username } });
+    fireEvent.change(screen.getByPlaceholderText('••••••••'), { target: { value: password } });
+    fireEvent.click(screen.getByRole('button', { name: 'Sign In' }));
+  }
+
+  test('lands on the first page the new user may open, not on the page the previous user left', async () => {
+    const rig = connectTestRig();
+    await rig.api.initialize();
+    await rig.api.reload();
+    await rig.api.saveCompanyDetails({ name: 'Lake View', phone: '', address: '', gstn: '' });
+    await Auth.createUser('desk', 'Front Desk', 'pass1', 'receptionist');
+    // The admin was on the Admin page when the session ended.
+    window.history.replaceState(null, '', '/admin');
+    render(<App />);
+    await signIn('desk', 'pass1');
+    await screen.findByRole('button', { name: 'Sign out of Roomvale' });
+    expect(window.location.pathname).toBe('/');
+    expect(screen.queryByText('Access Denied')).toBeNull();
+  });
+
+  test('a remembered session keeps the address it was started on', async () => {
+    const rig = connectTestRig();
+    await rig.api.initialize();
+    await rig.api.reload();
+    await rig.api.saveCompanyDetails({ name: 'Lake View', phone: '', address: '', gstn: '' });
+    await Auth.login('admin', 'tulip');
+    window.history.replaceState(null, '', '/about');
+    render(<App />);
+    await screen.findByRole('button', { name: 'Sign out of Roomvale' });
+    expect(window.location.pathname).toBe('/about');
+  });
+});
+
+describe('landing page by role', () => {
+  test.each([
+    ['superadmin', '/'],
+    ['receptionist', '/'],
+    ['accountant', '/'],
+    ['nobody known', '/about'],
+  ])('%s lands on %s', (role, path) => {
+    expect(landingPath((p) => userHasPermission({ role } as never, p))).toBe(path);
+  });
+
+  test('a role without the desk lands on the first page it may open', () => {
+    expect(landingPath((p) => p === 'view_finance' || p === 'view_activity')).toBe('/finance');
   });
 });

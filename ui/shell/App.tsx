@@ -1,5 +1,5 @@
 // The shell: runs the start sequence and decides what fills the window.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { BrowserRouter } from 'react-router-dom';
 import { ConfirmHost } from '../shared/ConfirmHost';
 import { Toasts } from '../shared/Toasts';
@@ -9,7 +9,8 @@ import { CompanyForm } from './CompanyForm';
 import { useCurrentUser } from './hooks';
 import { Layout } from './Layout';
 import { RecoveryNotice } from './RecoveryNotice';
-import { AppRoutes } from './routes';
+import { AppRoutes, landingPath } from './routes';
+import { userHasPermission } from './rules/permissions';
 import { ShellContext } from './ShellContext';
 import { SignInScreen } from './SignInScreen';
 import { runStartSequence } from './startup';
@@ -24,6 +25,8 @@ function Shell() {
   const [dbError, setDbError] = useState<string | null>(null);
   const [theme, setTheme] = useState<Theme>(() => readTheme());
   const user = useCurrentUser();
+  // Set while the sign-in screen is up; a remembered session at start keeps the address it had.
+  const signingIn = useRef(false);
 
   useEffect(() => applyTheme(theme), [theme]);
 
@@ -89,9 +92,18 @@ function Shell() {
     </>
   );
 
+  const showSignIn = !user && !storageOpen && !companyFormOpen;
+  if (showSignIn) signingIn.current = true;
+  else if (user && signingIn.current) {
+    signingIn.current = false;
+    // Set before the router below is created, so it starts on the landing page itself.
+    const to = landingPath((p) => userHasPermission(user, p));
+    if (window.location.pathname !== to) window.history.replaceState(null, '', to);
+  }
+
   return (
     <ShellContext.Provider value={ctx}>
-      {!user && !storageOpen && !companyFormOpen ? (
+      {showSignIn ? (
         <SignInScreen
           companyName={company?.name}
           notice={dbError ? <RecoveryNotice message={dbError} onRetry={() => void start()} /> : null}

@@ -157,12 +157,19 @@ export function DatabaseErrorBanner({ message, onRetry, restoreAction }: { messa
   );
 }
 
-function PasswordReminder() {
+// "Later" holds for the life of the interface: signing out and in again does not bring it back.
+let reminderDismissed = false;
+
+export function PasswordReminder() {
   const user = useCurrentUser();
   const can = usePermissions();
   const navigate = useNavigate();
   const [due, setDue] = useState(false);
-  const [dismissed, setDismissed] = useState(false);
+  const [dismissed, setDismissedState] = useState(reminderDismissed);
+  const setDismissed = (v: boolean) => {
+    reminderDismissed = v;
+    setDismissedState(v);
+  };
   useEffect(() => {
     let live = true;
     if (!user) {

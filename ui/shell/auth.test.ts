@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { connectTestRig, type TestRig } from './testing/ports';
-import { Auth, SESSION_KEY, deactivateRefusal } from './auth';
+import { Auth, SESSION_KEY, deactivateRefusal, roleChangeRefusal } from './auth';
 
 let rig: TestRig;
 beforeEach(async () => {
@@ -72,5 +72,36 @@ describe('accounts', () => {
     await expect(Auth.deleteUser(other.id, undefined)).rejects.toThrow('Cannot delete the last superadmin account');
     await Auth.updateUser(other.id, { isActive: false });
     await expect(Auth.deleteUser(other.id, undefined)).rejects.toThrow('Cannot delete the last superadmin account');
+  });
+
+  test.each(['', '   ', '\t \n'])('a username of only spaces (%j) is refused and nothing is stored', async (name) => {
+    const before = await rig.api.getUsers();
+    await expect(Auth.createUser(name, 'Desk', 'pass', 'receptionist')).rejects.toThrow('Username is required');
+    expect(await rig.api.getUsers()).toEqual(before);
+  });
+
+  test('the last active superadmin keeps the role; with another one active the change goes through', async () => {
+    const me = await Auth.login('admin', 'tulip');
+    await expect(Auth.updateUser(me.id, { role: 'admin' })).rejects.toThrow('Cannot change the role of the last superadmin');
+    expect((await rig.api.getUsers())[0].role).toBe('superadmin');
+    // Keeping the role, or changing other fields, is not a role change.
+    await Auth.updateUser(me.id, { role: 'superadmin', displayName: 'Chief' });
+    const boss = await Auth.createUser('boss', 'Boss', 'pass', 'superadmin');
+    await Auth.updateUser(me.id, { role: 'manager' });
+    expect((await rig.api.getUsers())[0].role).toBe('manager');
+    await expect(Auth.updateUser(boss.id, { role: 'receptionist' })).rejects.toThrow('Cannot change the role of the last superadmin');
+  });
+
+  const account = (id: string, role: string, isActive = true) =>
+    ({ id, username: id, displayName: id, passwordHash: '', salt: '', role, isActive, createdAt: '' });
+  test.each([
+    ['only active superadmin to admin', [account('a', 'superadmin'), account('b', 'admin')], 'a', 'admin', 'Cannot change the role of the last superadmin'],
+    ['another superadmin is inactive', [account('a', 'superadmin'), account('b', 'superadmin', false)], 'a', 'receptionist', 'Cannot change the role of the last superadmin'],
+    ['another superadmin is active', [account('a', 'superadmin'), account('b', 'superadmin')], 'a', 'admin', null],
+    ['target is inactive', [account('a', 'superadmin', false), account('b', 'admin')], 'a', 'admin', null],
+    ['target is not a superadmin', [account('a', 'superadmin'), account('b', 'admin')], 'b', 'manager', null],
+    ['role unchanged', [account('a', 'superadmin')], 'a', 'superadmin', null],
+  ])('role change refusal: %s', (_name, users, id, role, expected) => {
+    expect(roleChangeRefusal(users, users.find((u) => u.id === id)!, role)).toBe(expected);
   });
 });

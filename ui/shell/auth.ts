@@ -101,6 +101,7 @@ export const Auth = {
   ): Promise<UserRecord> {
     const users = await readUsers();
     const name = username.trim();
+    if (!name) throw new Error('Username is required');
     if (users.some((u) => (u.username ?? '').toLowerCase() === name.toLowerCase())) {
       throw new Error(`Username "${username}" is already taken`);
     }
@@ -126,6 +127,8 @@ export const Auth = {
     const users = await readUsers();
     const old = users.find((u) => u.id === id);
     if (!old) throw new Error('User not found');
+    const refusal = changes.role === undefined ? null : roleChangeRefusal(users, old, changes.role);
+    if (refusal) throw new Error(refusal);
     const merged: UserRecord = { ...old, ...changes };
     // Explicitly cleared optional fields are left out of the stored record.
     if ('customPermissions' in changes && !changes.customPermissions?.length) delete merged.customPermissions;
@@ -188,4 +191,14 @@ export function deactivateRefusal(users: readonly UserRecord[], target: UserReco
     return 'Cannot deactivate the last superadmin';
   }
   return null;
+}
+
+/**
+ * Refusal text when moving `target` to `role` would leave no active superadmin (nobody could manage
+ * users any more), or null when the change is allowed.
+ */
+export function roleChangeRefusal(users: readonly UserRecord[], target: UserRecord, role: string): string | null {
+  if (role === 'superadmin' || !isActiveSuperadmin(target)) return null;
+  if (users.some((u) => u.id !== target.id && isActiveSuperadmin(u))) return null;
+  return 'Cannot change the role of the last superadmin';
 }

@@ -31,6 +31,14 @@ export const ROUTE_TABLE: { path: string; perm: string | null; page: LazyExoticC
   { path: '/about', perm: null, page: AboutPage },
 ];
 
+/**
+ * The first page, in the order of the route table, that someone with these permissions may open:
+ * where a fresh sign-in lands, so nobody starts on the page the previous user left open.
+ */
+export function landingPath(can: (permission: string) => boolean): string {
+  return ROUTE_TABLE.find((r) => !r.perm || can(r.perm))?.path ?? '/about';
+}
+
 export function AppRoutes() {
   return (
     <Routes>

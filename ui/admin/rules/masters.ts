@@ -127,6 +127,24 @@ export function newRecord(tab: MasterTab, ctx: { roomTypes: readonly RoomType[];
   }
 }
 
+/**
+ * What a room's form must ask again because the stored choice no longer exists (a floor or room
+ * type deleted since): the stale value is shown as missing and the form is not committed until a
+ * present one is chosen.
+ */
+export function staleRoomChoices(
+  r: Pick<Room, 'floor' | 'typeId'>,
+  ctx: { roomTypes: readonly RoomType[]; floors: readonly Floor[] },
+): { floor: boolean; typeId: boolean } {
+  return {
+    floor: ctx.floors.length > 0 && !ctx.floors.some((f) => f.name === r.floor),
+    typeId: !ctx.roomTypes.some((t) => t.id === r.typeId),
+  };
+}
+
+export const STALE_FLOOR_WARNING = 'Choose a floor: the stored one no longer exists';
+export const STALE_TYPE_WARNING = 'Choose a room type: the stored one no longer exists';
+
 /** The list after the form was committed: replaced in place when editing, appended when adding. */
 export function commitRecord<T extends MasterRecord>(list: readonly T[], draft: T, editing: boolean, now = Date.now()): T[] {
   const clean = { ...draft } as T & { inventoryItemId?: string };

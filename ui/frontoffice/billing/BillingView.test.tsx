@@ -69,6 +69,17 @@ describe('Billing page', () => {
     expect(await screen.findByText('Open Restaurant Tabs (1)')).toBeInTheDocument();
   });
 
+  test('the bill lines show their figures without the rupee sign; only the advance carries "(-) ₹"', async () => {
+    await openFolio();
+    const line = (label: RegExp) => screen.getByText(label).closest('div')!.querySelector('dd')!.textContent;
+    expect([line(/^Room Rent/), line(/^Premium Add-ons$/), line(/^Advance Adjustment$/)]).toEqual([
+      expect.not.stringContaining('₹'),
+      expect.not.stringContaining('₹'),
+      expect.stringMatching(/^\(-\) ₹[\d,]+$/),
+    ]);
+    expect(line(/^Room Rent/)).toMatch(/^[\d,]+$/);
+  });
+
   test('discount without reason is refused before anything is written', async () => {
     await openFolio();
     fireEvent.change(screen.getByLabelText('Discount'), { target: { value: '200' } });

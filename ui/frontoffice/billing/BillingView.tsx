@@ -1,5 +1,6 @@
 // The Billing page: the guests in house, the bill of the chosen stay, and check-out.
 
+import { FitPreview } from '../../shared/FitPreview';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useParams, useSearchParams } from 'react-router-dom';
 import { dataApi, displayBookingId } from '../../store';
@@ -16,7 +17,7 @@ import { roomNumbers } from '../rules/board';
 import { buildTabSettlement } from '../rules/postings';
 import type { Booking as FrontBooking, Room as FrontRoom, TabOrder } from '../rules/records';
 import type { Transaction as BookEntry } from '../../accounts/rules/books';
-import { StayDocument, printStayDocument, formatTimeHHmm } from '../documents';
+import { StayDocument, printStayDocument, formatTimeHHmm, PRODUCT_NAME } from '../documents';
 import type { DocumentData } from '../documents';
 import { SendButtons, messageBody } from '../messaging';
 import {
@@ -331,15 +332,15 @@ export function BillingView() {
             <dl className="rv-bill-lines">
               <div>
                 <dt>Room Rent ({bill.nights} Nights)</dt>
-                <dd>{formatRupee(bill.roomTotal)}</dd>
+                <dd>{formatRupee(bill.roomTotal, { bare: true })}</dd>
               </div>
               <div>
                 <dt>Premium Add-ons</dt>
-                <dd>{formatRupee(bill.extrasTotal)}</dd>
+                <dd>{formatRupee(bill.extrasTotal, { bare: true })}</dd>
               </div>
               <div>
                 <dt>Advance Adjustment</dt>
-                <dd>(-) {formatRupee(bill.advance)}</dd>
+                <dd>(-) ₹{formatRupee(bill.advance, { bare: true })}</dd>
               </div>
               <div>
                 <dt>Discount</dt>
@@ -490,11 +491,9 @@ export function BillingView() {
           }}
         >
         <Modal title="Live Document Preview" onClose={closePreview} width={860}>
-          <div className="rv-doc-preview">
-            <div className="rv-doc-preview-scale">
-              <StayDocument data={invoice} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
-            </div>
-          </div>
+          <FitPreview className="rv-doc-preview" viewportHeight={0.62}>
+            <StayDocument data={invoice} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
+          </FitPreview>
           <div className="rv-bill-actions">
             <SendButtons
               email={guest?.email}
@@ -503,7 +502,7 @@ export function BillingView() {
               message={{
                 reference,
                 body: messageBody({
-                  hotelName: 'Roomvale',
+                  hotelName: PRODUCT_NAME,
                   type: 'invoice',
                   reference,
                   guestName: guest?.name || 'Guest',

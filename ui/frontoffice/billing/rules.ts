@@ -7,7 +7,7 @@ import type { Transaction } from '../../accounts/rules/books';
 import type { AuditDraft, Addon, Booking, Guest, Room, RoomType, Service, TabOrder } from '../rules/records';
 import { buildCheckoutPostings, replaceCheckoutPostings, type CheckoutFigures } from '../rules/postings';
 import { roomNumbers } from '../rules/board';
-import { advanceLabel, formatDayMonYear, formatDayMonthYear } from '../documents/rules';
+import { advanceLabel, formatDayMonYear, formatDayMonthYear, PRODUCT_NAME } from '../documents/rules';
 import type { CostLine, DocumentData } from '../documents/types';
 
 export type SettlementMethod = 'Cash' | 'Online' | 'Bank' | 'Credit';
@@ -290,7 +290,7 @@ export function buildInvoiceData(input: InvoiceInput): DocumentData {
   const rooms = roomNumbers(booking, idx.rooms);
   return {
     type: 'invoice',
-    hotelName: 'Roomvale',
+    hotelName: PRODUCT_NAME,
     reference: input.reference,
     date: formatDayMonthYear(input.today),
     customer: {

@@ -1,4 +1,7 @@
 // @vitest-environment jsdom
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import '@testing-library/jest-dom/vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
@@ -130,6 +133,17 @@ describe('Stay document texts', () => {
   ])('A4 badge for %s', (type, text, colour) => {
     render(<StayDocument data={invoice({ type })} format="a4" />);
     expect(screen.getByText(text)).toHaveStyle({ background: colour });
+  });
+
+  test('printed, the badge text is black and its colour frames it', () => {
+    const css = readFileSync(join(dirname(fileURLToPath(import.meta.url)), 'stayDocument.css'), 'utf8');
+    const print = css.slice(css.indexOf('@media print'));
+    const rule = /\.rv-doc \.rv-doc-badge\s*\{([^}]*)\}/.exec(print)?.[1] ?? '';
+    expect(rule).toMatch(/(^|;|\s)color:\s*#000\b/);
+    expect(rule).toMatch(/background:\s*transparent/);
+    expect(rule).toMatch(/border-color:\s*var\(--rv-badge/);
+    render(<StayDocument data={invoice({ type: 'advance' })} format="a4" />);
+    expect(screen.getByText('Advance Receipt').style.getPropertyValue('--rv-badge')).toBe('#d97706');
   });
 
   test('switches off hide guest, room and finance blocks', () => {

@@ -92,7 +92,7 @@ function HalfA4({ data, company, cfg }: LayoutProps) {
     <div className="rv-doc rv-doc-half" data-format="half_a4">
       <header className="rv-doc-head">
         <div className="rv-doc-head-left">
-          <span className="rv-doc-badge" style={{ background: badge.color }}>{badge.text}</span>
+          <span className="rv-doc-badge" style={{ background: badge.color, ['--rv-badge' as string]: badge.color }}>{badge.text}</span>
           <div className="rv-doc-name">{name}</div>
           <CompanyContact company={company} lines={2} />
         </div>
@@ -194,7 +194,7 @@ function FullA4({ data, company, cfg }: LayoutProps) {
   return (
     <div className="rv-doc rv-doc-a4" data-format="a4">
       <header className="rv-doc-head-centre">
-        <span className="rv-doc-badge" style={{ background: badge.color }}>{badge.text}</span>
+        <span className="rv-doc-badge" style={{ background: badge.color, ['--rv-badge' as string]: badge.color }}>{badge.text}</span>
         <div className="rv-doc-name">{name}</div>
         {cfg.subHeader ? <div className="rv-doc-subheader">{cfg.subHeader}</div> : null}
         <CompanyContact company={company} lines={3} />

@@ -12,6 +12,7 @@ export {
   formatDayMonthYear,
   formatTimeHHmm,
   BUILT_IN_PRINT_CONFIG,
+  PRODUCT_NAME,
 } from './rules';
 export { claimPageSize } from './pageSize';
 export type * from './types';

@@ -66,8 +66,11 @@ export function badgeFor(type: string, halfA4: boolean): Badge {
   }
 }
 
+/** The name documents and messages fall back to when the hotel has none of its own. */
+export const PRODUCT_NAME = 'Roomvale';
+
 export function documentName(company: DocumentCompany | null | undefined, cfg: ResolvedPrintConfig, hotelName: string): string {
-  return company?.name || cfg.headerTitle || hotelName;
+  return company?.name || cfg.headerTitle || hotelName || PRODUCT_NAME;
 }
 
 export function membersText(m: DocumentMembers | undefined): string {

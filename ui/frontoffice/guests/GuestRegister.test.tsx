@@ -71,6 +71,19 @@ describe('Guest register', () => {
     expect((db.customers as { name: string }[])[0].name).toBe('Asha M');
   });
 
+  test.each([
+    ['a kind outside the options', 'Voter ID', 'Voter ID'],
+    ['one of the options', 'Passport', 'Passport'],
+    ['no kind', undefined, 'Aadhaar'],
+  ])('the editor shows the stored ID proof type: %s', async (_n, kind, shown) => {
+    (db.customers as Record<string, unknown>[])[0].idProofType = kind;
+    await openGuest(/Asha Menon/);
+    fireEvent.click(screen.getByRole('button', { name: 'Edit' }));
+    const select = screen.getByLabelText('ID Proof Type') as HTMLSelectElement;
+    expect(select.value).toBe(shown);
+    expect(select.selectedOptions[0].textContent).toBe(shown);
+  });
+
   test('delete keeps the bookings and says how many are orphaned', async () => {
     await openGuest(/Asha Menon/);
     fireEvent.click(screen.getByRole('button', { name: 'Delete' }));

@@ -1,6 +1,7 @@
 // The Guest register: every guest with their stays, correction and deletion of guest records,
 // the record of each stay, and export of the whole register.
 
+import { FitPreview } from '../../shared/FitPreview';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { dataApi, displayBookingId } from '../../store';
 import type { Addon, Booking, CompanyDetails, Customer, PrintConfig, Room, RoomType } from '../../store';
@@ -13,7 +14,7 @@ import { Audit } from '../../shell/audit';
 import { useHasPermission } from '../../shell/hooks';
 import type { Booking as FrontBooking, Guest } from '../rules/records';
 import { indexMasters } from '../billing/rules';
-import { StayDocument, printStayDocument, formatDayMonYear } from '../documents';
+import { StayDocument, printStayDocument, formatDayMonYear, PRODUCT_NAME } from '../documents';
 import { SendButtons, messageBody } from '../messaging';
 import {
   GUEST_SORTS,
@@ -129,6 +130,10 @@ function GuestEditor({ guest, all, onClose, onSaved }: { guest: Guest; all: Gues
           <label className="rv-field">
             <span>ID Proof Type</span>
             <select value={form.idProofType || 'Aadhaar'} onChange={(e) => set({ idProofType: e.target.value })}>
+              {/* A kind stored by an older version or typed elsewhere is shown as it is, not as the first option. */}
+              {form.idProofType && !(ID_PROOF_TYPES as readonly string[]).includes(form.idProofType) ? (
+                <option value={form.idProofType}>{form.idProofType}</option>
+              ) : null}
               {ID_PROOF_TYPES.map((t) => (
                 <option key={t} value={t}>
                   {t}
@@ -417,9 +422,9 @@ export function GuestRegister() {
           }}
         >
           <Modal title="Audit Record Viewer" subtitle="Historical Transaction Data" onClose={closeViewer} width={860}>
-            <div className="rv-doc-preview">
+            <FitPreview className="rv-doc-preview" viewportHeight={0.62}>
               <StayDocument data={viewerDoc(false)!} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
-            </div>
+            </FitPreview>
             <div className="rv-guest-actions">
               <SendButtons
                 email={viewerGuest?.email}
@@ -427,7 +432,7 @@ export function GuestRegister() {
                 message={{
                   reference: displayBookingId(viewing as Booking),
                   body: messageBody({
-                    hotelName: 'Roomvale',
+                    hotelName: PRODUCT_NAME,
                     type: viewing.status === 'checked-out' ? 'invoice' : 'registration',
                     reference: displayBookingId(viewing as Booking),
                     guestName: viewerGuest?.name || 'Guest',

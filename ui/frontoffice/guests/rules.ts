@@ -5,7 +5,7 @@ import { roundRupees } from '../../shared/money';
 import type { Booking, Guest } from '../rules/records';
 import { countNights, type MasterIndex } from '../billing/rules';
 import { roomNumbers } from '../rules/board';
-import { advanceLabel, formatDayMonYear, formatDayMonthYear } from '../documents/rules';
+import { advanceLabel, formatDayMonYear, formatDayMonthYear, PRODUCT_NAME } from '../documents/rules';
 import type { CostLine, DocumentData } from '../documents/types';
 
 export interface GuestEntry {
@@ -203,7 +203,7 @@ export function stayRecordDocument(input: StayRecordInput): DocumentData {
   if (discount > 0) costs.push({ label: 'Discount Applied', amount: discount, isDiscount: true });
   return {
     type: 'invoice',
-    hotelName: 'Roomvale',
+    hotelName: PRODUCT_NAME,
     reference: input.forPrint ? input.displayReference : `AUDIT-${b.id}`,
     date: formatDayMonthYear(input.today),
     customer: {

@@ -36,15 +36,19 @@ function ChannelCard({
   );
 }
 
-export function MessagingSettingsPanel() {
+/** Without `canEdit` (the `manage_settings` permission) the switches and fields are shown but locked. */
+export function MessagingSettingsPanel({ canEdit = false }: { canEdit?: boolean }) {
   const s = useMessagingSettings();
-  const save = (next: MessagingSettings) => saveMessagingSettings(next);
+  const save = (next: MessagingSettings) => {
+    if (canEdit) saveMessagingSettings(next);
+  };
   return (
     <section className="rv-msg-settings">
       <header>
         <h2>Messaging Channels</h2>
         <p>All disabled by default — opt in to show send buttons on receipts</p>
       </header>
+      <fieldset disabled={!canEdit} className="rv-fieldset">
       <ChannelCard
         name="Email"
         description="Opens user's default mail client (mailto:) with the receipt pre-filled."
@@ -89,6 +93,7 @@ export function MessagingSettingsPanel() {
           </small>
         </label>
       </ChannelCard>
+      </fieldset>
     </section>
   );
 }

@@ -1,5 +1,6 @@
 // Composing guest messages and the links that hand them to the operating system's own programs.
 
+import { PRODUCT_NAME } from '../documents/rules';
 import type { MessagingSettings } from './settings';
 
 /** Click-to-chat address of WhatsApp; the number is its path, the message its `text` query. */
@@ -58,7 +59,7 @@ export interface MessageBodyInput {
 
 export function messageBody(input: MessageBodyInput): string {
   const lines = [
-    `${input.hotelName} — ${KIND[input.type] ?? 'Receipt'}`,
+    `${input.hotelName.trim() || PRODUCT_NAME} — ${KIND[input.type] ?? 'Receipt'}`,
     `Ref: ${input.reference}`,
     `Guest: ${input.guestName}`,
     ...(input.extraLines ?? []),

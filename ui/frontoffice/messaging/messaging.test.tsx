@@ -107,7 +107,7 @@ describe('send', () => {
 describe('Send buttons and the settings tab', () => {
   const message = { reference: 'R1', body: 'hi' };
   test('with all channels off nothing is shown; switching one on shows its button', () => {
-    render(<><SendButtons email="a@b.c" phone="9876543210" message={message} /><MessagingSettingsPanel /></>);
+    render(<><SendButtons email="a@b.c" phone="9876543210" message={message} /><MessagingSettingsPanel canEdit /></>);
     expect(screen.queryByTestId('send-buttons')).toBeNull();
     fireEvent.click(screen.getByRole('switch', { name: 'WhatsApp' }));
     expect(screen.getByTitle('Send via WhatsApp')).toBeInTheDocument();
@@ -116,7 +116,7 @@ describe('Send buttons and the settings tab', () => {
   });
 
   test('country code keeps digits only; a change made by another window is picked up', () => {
-    render(<><SendButtons phone="1" message={message} /><MessagingSettingsPanel /></>);
+    render(<><SendButtons phone="1" message={message} /><MessagingSettingsPanel canEdit /></>);
     fireEvent.click(screen.getByRole('switch', { name: 'WhatsApp' }));
     fireEvent.change(screen.getByPlaceholderText('91'), { target: { value: '+4 4' } });
     expect(screen.getByPlaceholderText('91')).toHaveValue('44');
@@ -126,5 +126,14 @@ describe('Send buttons and the settings tab', () => {
       window.dispatchEvent(new StorageEvent('storage', { key: MESSAGING_SETTINGS_KEY }));
     });
     expect(screen.getAllByRole('button').map((b) => b.textContent)).toEqual(['Email', 'SMS', 'WhatsApp']);
+  });
+
+  test('without the settings permission the channels are shown but cannot be changed', () => {
+    render(<MessagingSettingsPanel canEdit={false} />);
+    const whatsapp = screen.getByRole('switch', { name: 'WhatsApp' });
+    expect(whatsapp).toBeDisabled();
+    fireEvent.click(whatsapp);
+    expect(localStorage.getItem(MESSAGING_SETTINGS_KEY)).toBeNull();
+    expect(whatsapp).not.toBeChecked();
   });
 });

@@ -34,6 +34,8 @@ import {
   latestBookingForRoom,
   roomNumbers,
   STATUS_FILTERS,
+  STATUS_MARKS,
+  statusCounts,
   stuckRoomMessage,
   timeOfDay,
   type HistoryRange,
@@ -147,6 +149,7 @@ export function ReceptionView() {
   // scans over it below run only when the list (or what they depend on) changes.
   const arrivals = useMemo(() => lists.bookings.filter((b) => b.status === 'advance'), [lists.bookings]);
   const shownRooms = filterRooms(lists.rooms, { status: statusFilter, floor: floorFilter, search: roomSearch });
+  const counts = statusCounts(lists.rooms, { floor: floorFilter, search: roomSearch });
 
   const bounds = historyBounds(range, new Date(), custom);
   const rangeRows = useMemo(
@@ -291,8 +294,19 @@ export function ReceptionView() {
       <div className="fo-filters">
         <div className="fo-chips" role="group" aria-label="Status filter">
           {STATUS_FILTERS.map((s) => (
-            <button key={s} type="button" className={`fo-chip${statusFilter === s ? ' is-on' : ''}`} onClick={() => setStatusFilter(s)}>
+            <button
+              key={s}
+              type="button"
+              className={`fo-chip${statusFilter === s ? ' is-on' : ''}`}
+              data-status={s}
+              title={`${counts[s]} ${counts[s] === 1 ? 'room' : 'rooms'}`}
+              onClick={() => setStatusFilter(s)}
+            >
+              {s === 'all' ? null : (
+                <span className={`fo-chip-key fo-${s}`} aria-hidden="true">{STATUS_MARKS[s].mark}</span>
+              )}
               {s.toUpperCase()}
+              <span className="fo-chip-count" aria-hidden="true">{counts[s]}</span>
             </button>
           ))}
         </div>
@@ -344,6 +358,12 @@ export function ReceptionView() {
               >
                 <small>{typeIndex.get(r.typeId)?.name ?? ''}</small>
                 <strong>{r.number}</strong>
+                {r.status in STATUS_MARKS ? (
+                  <span className="fo-status-mark" title={STATUS_MARKS[r.status as keyof typeof STATUS_MARKS].label}>
+                    <span aria-hidden="true">{STATUS_MARKS[r.status as keyof typeof STATUS_MARKS].mark}</span>
+                    <span className="fo-sr-only">{STATUS_MARKS[r.status as keyof typeof STATUS_MARKS].label}</span>
+                  </span>
+                ) : null}
                 {r.status === 'occupied' ? <span className="fo-edit-mark" aria-hidden="true"><PencilIcon /></span> : null}
               </button>
             ))}
@@ -520,6 +540,8 @@ export function ReceptionView() {
                   fresh: reg.booking ? undefined : { arrivalTime: b.checkInTime, checkoutTime: b.checkOutTime, paymentMode: b.advancePaymentMode || 'Cash' },
                 });
               }
+            } else if (result?.progress) {
+              void reload();
             } else if (wasReadOnly) {
               later(() => void reload());
             }
@@ -547,7 +569,7 @@ function AdvanceReceipt({ booking, fresh, lists, onClose }: { booking: Booking; 
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   if (!booking.id) return null;
-  const data = advanceReceiptData({ booking, guest, rooms: lists.rooms, hotelName: lists.company?.name ?? '', signedInName: Auth.getCurrentUser()?.displayName, fresh });
+  const data = advanceReceiptData({ booking, guest, rooms: lists.rooms, signedInName: Auth.getCurrentUser()?.displayName, fresh });
   const format = lists.printConfig?.format || 'half_a4';
   return (
     <Modal

@@ -3,6 +3,8 @@ import { act, fireEvent, render, screen } from '@testing-library/react';
 import { RegistrationDialog, type DeskLists } from './RegistrationDialog';
 import type { DeskApi } from './deskActions';
 
+vi.mock('../../shell/hooks', () => ({ useHasPermission: () => true, useCurrentUser: () => null }));
+
 const lists: DeskLists = {
   rooms: [
     { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'available' },
@@ -62,6 +64,15 @@ describe('registration dialog', () => {
     expect(screen.getByText('Final balance computed at checkout')).toBeTruthy();
   });
 
+  test.each([
+    ['2025-06-08', 'Ends: 08 Jun 2025'],
+    ['2026-12-17', 'Ends: 17 Dec 2026'],
+  ])('the end of the stay %s reads in the shared date form', (date, text) => {
+    open();
+    fireEvent.change(screen.getByLabelText('Expected Checkout Date'), { target: { value: date } });
+    expect(screen.getByText(/^Ends:/).textContent).toBe(text);
+  });
+
   test('Stay Days moves the check-out date from the arrival date', () => {
     open();
     fireEvent.change(screen.getByLabelText('Arrival Date'), { target: { value: '2025-06-05' } });
@@ -92,5 +103,94 @@ describe('registration dialog', () => {
     const no = screen.getByPlaceholderText('ABCDE1234F') as HTMLInputElement;
     fireEvent.change(no, { target: { value: 'abcde-1234f77' } });
     expect(no.value).toBe('ABCDE1234F');
+  });
+
+  test('after a write that fails once, the next submit finishes the same booking: one number, one advance posting', async () => {
+    const db: Record<string, unknown> = {
+      bookings: [], customers: [], rooms: lists.rooms, roomTypes: lists.roomTypes, addons: lists.addons, services: [],
+      transactions: [], inventory: [], inventoryLogs: [], godowns: [], companyDetails: lists.company, bookingCounter: 41,
+    };
+    let roomWrites = 0;
+    const api = new Proxy({} as Record<string, unknown>, {
+      get(_t, name: string) {
+        if (name === 'getNextBookingNumber') return async () => (db.bookingCounter = (db.bookingCounter as number) + 1);
+        if (name === 'saveRooms') {
+          return async (v: unknown) => {
+            if (roomWrites++ === 0) throw new Error('disk full');
+            db.rooms = v;
+          };
+        }
+        if (name === 'batchUpdate') return async (patch: Record<string, unknown>) => void Object.assign(db, patch);
+        const key = name.replace(/^(get|save)/, '');
+        const member = key.charAt(0).toLowerCase() + key.slice(1);
+        if (name.startsWith('get')) return async () => db[member];
+        return async (v: unknown) => void (db[member] = v);
+      },
+    }) as unknown as DeskApi;
+    const closed: unknown[] = [];
+    open({ api, onClose: (r) => closed.push(r) });
+    fireEvent.change(screen.getByPlaceholderText('Enter guest name'), { target: { value: 'Ravi Kumar' } });
+    fireEvent.change(screen.getByPlaceholderText('10-digit phone'), { target: { value: '9000000001' } });
+    fireEvent.change(screen.getByLabelText('Advance Payment'), { target: { value: '500' } });
+    const submit = () => act(async () => void fireEvent.submit(document.getElementById('fo-reg-form')!));
+
+    await submit();
+    await act(async () => new Promise((r) => setTimeout(r, 0)));
+    expect(closed).toEqual([]);
+    expect(db.bookings).toHaveLength(1);
+    // The dialog now edits the saved booking.
+    expect(screen.getByRole('button', { name: 'Update' })).toBeTruthy();
+
+    await submit();
+    await act(async () => new Promise((r) => setTimeout(r, 0)));
+    expect(closed).toHaveLength(1);
+    expect(closed[0]).toMatchObject({ ok: true, openReceipt: true });
+    expect(db.bookingCounter).toBe(42);
+    expect((db.bookings as { id: string }[]).map((b) => b.id)).toEqual([expect.stringMatching(/-TGH-0042$/)]);
+    expect((db.transactions as { metadata?: { type?: string } }[]).filter((t) => t.metadata?.type === 'advance_received')).toHaveLength(1);
+    expect((db.rooms as { id: string; status: string }[]).find((r) => r.id === 'r1')!.status).toBe('occupied');
+  });
+
+  const stored = {
+    id: '250605-TGH-0007', customerId: 'g1', roomIds: ['r1'], checkInDate: '2025-06-05T06:30:00.000Z', checkOutDate: '2025-06-06T05:30:00.000Z',
+    status: 'checked-in', members: { males: 1, females: 0, children: 0 }, advancePayment: 0, services: [], addons: [],
+  } as unknown as NonNullable<Parameters<typeof RegistrationDialog>[0]['booking']>;
+  test.each([
+    ['a new stay', null, ['Guest', 'Check-in']],
+    ['an edit', stored, ['Update', 'Check-in']],
+  ])('the header of %s', (_n, booking, words) => {
+    open({ booking });
+    const title = document.querySelector('.fo-reg-title')!;
+    expect([...title.querySelectorAll('span')].map((x) => x.textContent)).toEqual(words);
+  });
+
+  test.each([
+    ['a click beside it', () => fireEvent.mouseDown(document.querySelector('.rv-overlay-top')!)],
+    ['the end of printing', async () => {
+      vi.spyOn(window, 'print').mockImplementation(() => window.dispatchEvent(new Event('afterprint')));
+      fireEvent.click(screen.getByRole('button', { name: 'Execute Print' }));
+    }],
+  ])('the print preview closes on %s and the read-only dialog with it', async (_n, act_) => {
+    vi.useFakeTimers();
+    try {
+      const closed: unknown[] = [];
+      open({ booking: stored, readOnly: true, onClose: (r) => closed.push(r) });
+      fireEvent.click(screen.getByRole('button', { name: 'Print Preview' }));
+      expect(screen.getByText('Live Registration Preview')).toBeTruthy();
+      await act(async () => void (await act_()));
+      expect(screen.queryByText('Live Registration Preview')).toBeNull();
+      await act(async () => void vi.advanceTimersByTime(100));
+      expect(closed).toEqual([null]);
+    } finally {
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+    }
+  });
+
+  test('a click inside the preview leaves it open', () => {
+    open({ booking: stored, readOnly: true });
+    fireEvent.click(screen.getByRole('button', { name: 'Print Preview' }));
+    fireEvent.mouseDown(screen.getByText('Live Registration Preview'));
+    expect(screen.getByText('Live Registration Preview')).toBeTruthy();
   });
 });

@@ -6,7 +6,7 @@ import { displayBookingId, formatBookingId, propertyCode } from '../../store';
 import type { CompanyDetails, PrintConfig } from '../../store';
 import { Modal } from '../../shared/Modal';
 import { Toast } from '../../shared/toast';
-import { localDateISO } from '../../shared/format';
+import { formatDate, localDateISO } from '../../shared/format';
 import { formatRupee } from '../../shared/money';
 import { Audit } from '../../shell/audit';
 import { Auth } from '../../shell/auth';
@@ -30,7 +30,7 @@ import {
 } from '../rules/booking';
 import type { Addon, Booking, Guest, Room, RoomType, Service } from '../rules/records';
 import { addDays, localTimeOf, runningBill } from '../rules/stay';
-import { saveRegistration, type DeskApi, type RegistrationResult, type StayForm } from './deskActions';
+import { saveRegistration, type DeskApi, type RegistrationResult, type SaveProgress, type StayForm } from './deskActions';
 import { checkIdScan, readIdScan } from './idScan';
 import { registrationDocData } from './stayDocs';
 
@@ -91,10 +91,14 @@ function stayOf(b: Booking): StayForm {
 const MODES = [['Cash', 'CASH'], ['Online', 'ONLINE'], ['Bank', 'BANK']] as const;
 
 export function RegistrationDialog(props: RegistrationDialogProps) {
-  const { lists, booking, readOnly = false } = props;
+  const { lists, readOnly = false } = props;
   const canSave = useHasPermission('edit_booking');
   const user = Auth.getCurrentUser();
-  const guestRecord = booking ? lists.customers.find((c) => c.id === booking.customerId) : undefined;
+  const guestRecord = props.booking ? lists.customers.find((c) => c.id === props.booking!.customerId) : undefined;
+  // After a submit that stopped past its Booking write, the dialog edits that Booking and the next
+  // submit continues where it stopped.
+  const [progress, setProgress] = useState<SaveProgress | null>(null);
+  const booking = progress?.booking ?? props.booking;
 
   const [mode, setMode] = useState<RegistrationMode>('direct');
   const [guest, setGuest] = useState<GuestForm>(() => (guestRecord ? guestToForm(guestRecord) : emptyGuestForm()));
@@ -103,7 +107,12 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
   const [addons, setAddons] = useState<Record<string, number>>(() => (booking ? addonChoiceOf(booking.addons) : {}));
   const [stayDays, setStayDays] = useState('');
   const [matches, setMatches] = useState<Guest[]>([]);
-  const [preview, setPreview] = useState(false);
+  const [preview, setPreviewState] = useState(false);
+  const previewOpen = useRef(false);
+  const setPreview = (open: boolean) => {
+    previewOpen.current = open;
+    setPreviewState(open);
+  };
   const running = useRef(false);
   const lookupTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const hideTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -168,6 +177,17 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
   const shownRooms = readOnly ? lists.rooms.filter((r) => booking?.roomIds.includes(r.id)) : selectableRooms;
   const typeName = (r: Room) => lists.roomTypes.find((t) => t.id === r.typeId)?.name ?? '';
 
+  // The end of printing and a click beside the preview may both close it; the first one does.
+  const closePreview = () => {
+    if (!previewOpen.current) return;
+    previewOpen.current = false;
+    setPreview(false);
+    if (readOnly || props.openPreview) setTimeout(() => close(), 80);
+  };
+
+  // A Booking written by a submit that stopped part-way is on the board: the page reloads for it.
+  const close = () => props.onClose(progress ? { ok: false, booking: progress.booking, progress } : null);
+
   const submit = async () => {
     if (readOnly || running.current) return;
     if (!canSave) {
@@ -187,9 +207,11 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
         {
           existing: booking, mode, guest, stay, roomIds: mode === 'advance' ? [] : roomIds, addons,
           user: user ? { id: user.id, displayName: user.displayName, username: user.username, role: user.role } : null,
+          progress,
         },
       );
       if (result.ok) props.onClose(result);
+      else if (result.progress) setProgress(result.progress);
     } finally {
       clearTimeout(release);
       running.current = false;
@@ -200,7 +222,7 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
     booking, reference, advanceMode: mode === 'advance', guest, choice,
     members: { males: Number(stay.males) || 0, females: Number(stay.females) || 0, children: Number(stay.children) || 0 },
     purpose: stay.purpose, comingFrom: stay.comingFrom, goingTo: stay.goingTo, referenceBy: stay.reference, narration: stay.narration,
-    discountReason: stay.discountReason, catalog, hotelName: lists.company?.name ?? '', signedInName: user?.displayName,
+    discountReason: stay.discountReason, catalog, signedInName: user?.displayName,
   });
   const docFormat = lists.printConfig?.format || 'a4';
 
@@ -217,11 +239,11 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
     <Modal
       title={
         <span className="fo-reg-title">
-          <span>Guest</span> <span>{booking ? 'Update' : 'Check-in'}</span>
+          <span>{booking ? 'Update' : 'Guest'}</span> <span>Check-in</span>
         </span>
       }
       subtitle={`By: ${user?.displayName ?? ''}`}
-      onClose={() => props.onClose(null)}
+      onClose={close}
       width={1080}
       className="fo-reg"
       footer={
@@ -237,7 +259,7 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
             </button>
           ) : null}
           <button type="button" className="rv-btn" onClick={() => setPreview(true)}>Print Preview</button>
-          <button type="button" className="rv-btn" onClick={() => props.onClose(null)}>{readOnly ? 'Close' : 'Cancel'}</button>
+          <button type="button" className="rv-btn" onClick={close}>{readOnly ? 'Close' : 'Cancel'}</button>
           {readOnly ? null : (
             <button type="submit" form="fo-reg-form" className="rv-btn rv-btn-primary">
               {booking ? 'Update' : 'Complete Registration'}
@@ -448,7 +470,7 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
               </label>
               <div className="rv-field">
                 <span>Duration</span>
-                <span>Ends: {stay.checkoutDate}</span>
+                <span>Ends: {formatDate(stay.checkoutDate) || stay.checkoutDate}</span>
               </div>
             </div>
             <div className="fo-counters">
@@ -583,12 +605,10 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
       {preview ? (
         <Modal
           top
+          closeOnBackdrop
           title="Live Registration Preview"
           width={900}
-          onClose={() => {
-            setPreview(false);
-            if (readOnly || props.openPreview) setTimeout(() => props.onClose(null), 80);
-          }}
+          onClose={closePreview}
           footer={
             <>
               <SendButtons
@@ -605,7 +625,7 @@ export function RegistrationDialog(props: RegistrationDialogProps) {
               <button
                 type="button"
                 className="rv-btn rv-btn-primary"
-                onClick={() => void printStayDocument({ data: docData, company: lists.company, printConfig: lists.printConfig, format: docFormat })}
+                onClick={() => void printStayDocument({ data: docData, company: lists.company, printConfig: lists.printConfig, format: docFormat }).then(closePreview)}
               >
                 Execute Print
               </button>

@@ -256,3 +256,77 @@ describe('deletion, housekeeping and stuck rooms', () => {
     expect(d.audits[0]).toMatchObject({ action: 'update', summary: 'Repaired stuck room 102 — reset OCCUPIED → AVAILABLE (no active booking found)' });
   });
 });
+
+describe('a save that stopped after its booking write', () => {
+  test('a new registration whose room write fails once is finished by the next submit without a second number or posting', async () => {
+    const { doc, env, notices, failing, audits } = desk();
+    failing.set('rooms', 'disk full');
+    const req = { existing: null, mode: 'direct' as const, guest: guest(), stay: stay({ advance: '800' }), roomIds: ['r1'], addons: { 'a-water': 2 }, user };
+    const first = await saveRegistration(env, req);
+    expect(first.ok).toBe(false);
+    expect(notices).toEqual([{ kind: 'error', message: 'Save failed: disk full', duration: 8000 }]);
+    expect(first.progress).toMatchObject({ booking: { id: '250605-TGH-0001' }, origin: null, pending: ['rooms', 'audit', 'advance', 'addons'] });
+    expect(doc.transactions).toEqual([]);
+
+    failing.clear();
+    const second = await saveRegistration(env, { ...req, existing: first.progress!.booking, progress: first.progress });
+    expect(second).toMatchObject({ ok: true, openReceipt: true });
+    expect(doc.bookingCounter).toBe(1);
+    expect(doc.bookings.map((b) => [b.id, b.status])).toEqual([['250605-TGH-0001', 'checked-in']]);
+    expect(doc.customers).toHaveLength(2);
+    expect(doc.rooms[0].status).toBe('occupied');
+    expect(doc.transactions.filter((t) => t.metadata?.type === 'advance_received')).toHaveLength(1);
+    expect(doc.inventory[0].currentStock).toBe(18);
+    expect(audits.filter((a) => a.summary.startsWith('New booking')).map((a) => a.summary)).toEqual(['New booking 250605-TGH-0001 — Ravi Kumar']);
+  });
+
+  test('a new registration whose stock write fails once posts its advance once and takes the stock once', async () => {
+    const { doc, env, failing } = desk();
+    failing.set('inventory', 'locked');
+    const req = { existing: null, mode: 'direct' as const, guest: guest(), stay: stay({ advance: '800' }), roomIds: ['r1'], addons: { 'a-water': 2 }, user };
+    const first = await saveRegistration(env, req);
+    expect(first.progress?.pending).toEqual(['addons']);
+    // Nothing of the stock write landed, so nothing is taken twice.
+    expect(doc.inventory[0].currentStock).toBe(20);
+    expect(doc.inventoryLogs).toEqual([]);
+    failing.clear();
+    const second = await saveRegistration(env, { ...req, existing: first.progress!.booking, progress: first.progress });
+    expect(second.ok).toBe(true);
+    expect(doc.bookingCounter).toBe(1);
+    expect(doc.bookings).toHaveLength(1);
+    expect(doc.transactions.filter((t) => t.metadata?.type === 'advance_received')).toHaveLength(1);
+    expect(doc.inventory[0].currentStock).toBe(18);
+    expect(doc.inventoryLogs).toHaveLength(1);
+  });
+
+  test('an edit whose stock write fails once takes only the increase on the next submit and does not re-sync again', async () => {
+    const d = desk();
+    const made = await saveRegistration(d.env, { existing: null, mode: 'advance', guest: guest(), stay: stay({ advance: '1000' }), roomIds: [], addons: { 'a-water': 2 }, user });
+    const { doc, env, failing, audits } = d;
+    audits.length = 0;
+    failing.set('inventory', 'locked');
+    const req = { existing: made.booking!, mode: 'direct' as const, guest: guest({ id: made.booking!.customerId }), stay: stay({ advance: '1000' }), roomIds: ['r2'], addons: { 'a-water': 5 }, user };
+    const first = await saveRegistration(env, req);
+    expect(first.progress?.pending).toEqual(['addons']);
+    expect(doc.inventory[0].currentStock).toBe(18);
+    failing.clear();
+    const second = await saveRegistration(env, { ...req, existing: first.progress!.booking, progress: first.progress });
+    expect(second.ok).toBe(true);
+    expect(doc.inventory[0].currentStock).toBe(15);
+    expect(doc.bookings[0]).toMatchObject({ status: 'checked-in', roomIds: ['r2'] });
+    expect(doc.rooms.find((r) => r.id === 'r2')!.status).toBe('occupied');
+    expect(audits.filter((a) => a.summary.startsWith('Advance re-synced'))).toHaveLength(1);
+    expect(audits.filter((a) => a.action === 'update' && a.summary.startsWith('Booking '))).toHaveLength(1);
+  });
+
+  test('a room change made between the attempts frees the room the first attempt occupied', async () => {
+    const { doc, env, failing } = desk();
+    failing.set('inventory', 'locked');
+    const req = { existing: null, mode: 'direct' as const, guest: guest(), stay: stay(), roomIds: ['r1'], addons: { 'a-water': 1 }, user };
+    const first = await saveRegistration(env, req);
+    expect(doc.rooms[0].status).toBe('occupied');
+    failing.clear();
+    await saveRegistration(env, { ...req, roomIds: ['r3'], existing: first.progress!.booking, progress: first.progress });
+    expect(doc.rooms.map((r) => r.status)).toEqual(['available', 'available', 'occupied']);
+  });
+});

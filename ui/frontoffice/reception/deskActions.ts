@@ -84,6 +84,8 @@ export interface RegistrationRequest {
   roomIds: string[];
   addons: Record<string, number>;
   user: UserStamp | null;
+  /** Left by an earlier submit that stopped after its Booking write; `existing` is then its Booking. */
+  progress?: SaveProgress | null;
 }
 
 export interface RegistrationResult {
@@ -91,6 +93,8 @@ export interface RegistrationResult {
   booking?: Booking;
   /** The advance receipt should open after the dialog closes. */
   openReceipt?: boolean;
+  /** Set when the Booking was written but a later step failed: what the next submit continues. */
+  progress?: SaveProgress;
 }
 
 const whole = (v: number | string) => Math.max(0, Math.trunc(Number(v) || 0));
@@ -103,7 +107,9 @@ function clock(env: DeskEnv) {
 
 /** Saves the dialog: a new registration, or a change to an existing booking. */
 export async function saveRegistration(env: DeskEnv, req: RegistrationRequest): Promise<RegistrationResult> {
-  const outcome = statusAfterSave(req.existing?.status ?? null, req.mode, req.roomIds.length);
+  // A continued save keeps the status rule of the first attempt (a checked-out stay stays so).
+  const before = req.progress ? req.progress.origin : req.existing;
+  const outcome = statusAfterSave(before?.status ?? null, req.mode, req.roomIds.length);
   if ('warning' in outcome) {
     env.notify({ kind: 'warn', message: outcome.warning });
     return { ok: false };
@@ -146,6 +152,37 @@ function dropUndefined<T extends object>(o: T): T {
   return o;
 }
 
+/** A step of a save that runs after the Booking write. */
+export type SaveStep = 'rooms' | 'audit' | 'advance' | 'resyncAdvance' | 'resyncLedger' | 'addons';
+
+/**
+ * What a save that stopped after its Booking write left undone. The dialog keeps it and its next
+ * submit continues from it: the saved Booking is edited (no second number) and only the steps still
+ * pending run, so nothing is posted or deducted twice.
+ */
+export interface SaveProgress {
+  /** The Booking as written; the dialog now edits it. */
+  booking: Booking;
+  /** The Booking before the first attempt; null for a new registration. */
+  origin: Booking | null;
+  /** Steps still to run, in order. */
+  pending: SaveStep[];
+}
+
+// Steps whose failure stops the save (the dialog stays open); the others are reported and the save goes on.
+const STOPS: ReadonlySet<SaveStep> = new Set(['rooms', 'addons']);
+
+interface StepContext {
+  req: RegistrationRequest;
+  origin: Booking | null;
+  /** The Booking whose rooms the room statuses now reflect. */
+  roomsFrom: Booking | null;
+  saved: Booking;
+  status: Booking['status'];
+  guest: Guest;
+  resumed: boolean;
+}
+
 async function saveNew(env: DeskEnv, req: RegistrationRequest, status: Booking['status']): Promise<RegistrationResult> {
   let reserved: number | null = null;
   let written = false;
@@ -184,35 +221,8 @@ async function saveNew(env: DeskEnv, req: RegistrationRequest, status: Booking['
     const bookings = (await env.api.getBookings()) ?? [];
     await env.api.saveBookings([...bookings, booking]);
     written = true;
-
-    if (status === 'checked-in') {
-      const rooms = (await env.api.getRooms()) ?? [];
-      const next = roomsAfterSave(rooms, { before: null, beforeRoomIds: [], after: status, roomIds: booking.roomIds });
-      if (next !== rooms) await env.api.saveRooms(next);
-    }
-    env.audit({
-      category: 'booking',
-      action: 'create',
-      summary: `New booking ${id} — ${guestName(guest.name)}`,
-      entityId: id,
-      amount: advance > 0 ? advance : undefined,
-      metadata: { status, rooms: booking.roomIds, advance },
-    });
-
-    if (advance > 0) {
-      try {
-        const transactions = (await env.api.getTransactions()) ?? [];
-        const { entry, audit } = buildAdvanceReceipt({
-          ...clock(env), bookingId: id, advance, mode: booking.advancePaymentMode, guestName: guest.name, phone: guest.phone, bookingStatus: status,
-        });
-        await env.api.saveTransactions([entry, ...transactions]);
-        env.audit(audit);
-      } catch (err) {
-        env.notify({ kind: 'error', message: `Booking saved but advance ledger entry failed: ${errorText(err)}`, duration: 6000 });
-      }
-    }
-    if (Object.keys(req.addons).length) await runAddonDeduction(env, req.addons, []);
-    return { ok: true, booking, openReceipt: advance > 0 };
+    const ctx: StepContext = { req, origin: null, roomsFrom: null, saved: booking, status, guest, resumed: false };
+    return runSteps(env, ctx, ['rooms', 'audit', 'advance', 'addons']);
   } catch (err) {
     env.notify({ kind: 'error', message: `Save failed: ${errorText(err)}`, duration: 8000 });
     if (reserved != null && !written) {
@@ -227,75 +237,117 @@ async function saveNew(env: DeskEnv, req: RegistrationRequest, status: Booking['
   }
 }
 
+/** The edited Booking: the stored one with the dialog's fields laid over it. */
+function editedBooking(req: RegistrationRequest, before: Booking, status: Booking['status'], guestId: string, wasCheckedOut: boolean, env: DeskEnv): Booking {
+  const stampIso = new Date(clock(env).now).toISOString();
+  const fields = stayFields(req, stampIso);
+  const advance = fields.advancePayment;
+  const next: Booking = {
+    ...before,
+    customerId: guestId,
+    roomIds: req.roomIds.slice(),
+    checkInDate: fields.checkInDate,
+    checkInTime: fields.checkInTime,
+    checkOutDate: fields.checkOutDate,
+    checkOutTime: fields.checkOutTime,
+    status,
+    members: fields.members,
+    advancePayment: advance,
+    advancePaymentMode: advance > 0 ? before.advancePaymentMode || req.stay.paymentMode || 'Cash' : before.advancePaymentMode,
+    purposeOfVisit: fields.purposeOfVisit,
+    comingFrom: fields.comingFrom,
+    goingTo: fields.goingTo,
+    referenceBy: fields.referenceBy,
+    narration: fields.narration,
+    addons: fields.addons,
+  };
+  if (wasCheckedOut) {
+    next.discount = amount(req.stay.discount);
+    next.discountReason = req.stay.discountReason.trim() || undefined;
+  }
+  return dropUndefined(next);
+}
+
 async function saveEdit(
   env: DeskEnv,
   req: RegistrationRequest,
   before: Booking,
   status: Booking['status'],
 ): Promise<RegistrationResult> {
+  const progress = req.progress ?? null;
+  const origin = progress ? progress.origin : before;
   let saved: Booking;
   let guest: Guest;
   try {
-    guest = await writeGuest(env, req.guest);
-    const stampIso = new Date(clock(env).now).toISOString();
-    const fields = stayFields(req, stampIso);
-    const advance = fields.advancePayment;
-    const wasCheckedOut = before.status === 'checked-out';
-    const next: Booking = {
-      ...before,
-      customerId: guest.id,
-      roomIds: req.roomIds.slice(),
-      checkInDate: fields.checkInDate,
-      checkInTime: fields.checkInTime,
-      checkOutDate: fields.checkOutDate,
-      checkOutTime: fields.checkOutTime,
-      status,
-      members: fields.members,
-      advancePayment: advance,
-      advancePaymentMode: advance > 0 ? before.advancePaymentMode || req.stay.paymentMode || 'Cash' : before.advancePaymentMode,
-      purposeOfVisit: fields.purposeOfVisit,
-      comingFrom: fields.comingFrom,
-      goingTo: fields.goingTo,
-      referenceBy: fields.referenceBy,
-      narration: fields.narration,
-      addons: fields.addons,
-    };
-    if (wasCheckedOut) {
-      next.discount = amount(req.stay.discount);
-      next.discountReason = req.stay.discountReason.trim() || undefined;
-    }
-    saved = dropUndefined(next);
+    // After a partial save the guest may have been created by it; the same record is updated.
+    const guestForm = progress && !req.guest.id ? { ...req.guest, id: progress.booking.customerId } : req.guest;
+    guest = await writeGuest(env, guestForm);
+    saved = editedBooking(req, before, status, guest.id, origin?.status === 'checked-out', env);
     const bookings = (await env.api.getBookings()) ?? [];
     await env.api.saveBookings(bookings.map((b) => (b.id === before.id ? saved : b)));
-
-    const rooms = (await env.api.getRooms()) ?? [];
-    const roomsNext = roomsAfterSave(rooms, { before: before.status, beforeRoomIds: before.roomIds ?? [], after: status, roomIds: saved.roomIds });
-    if (roomsNext !== rooms) await env.api.saveRooms(roomsNext);
-    env.audit({
-      category: 'booking',
-      action: 'update',
-      summary: `Booking ${saved.id} updated — ${guestName(guest.name)}`,
-      entityId: saved.id,
-      metadata: { status, rooms: saved.roomIds },
-    });
   } catch (err) {
     env.notify({ kind: 'error', message: `Save failed: ${errorText(err)}`, duration: 8000 });
-    return { ok: false };
+    return progress ? { ok: false, progress } : { ok: false };
   }
+  const steps: SaveStep[] = progress
+    ? // Room statuses follow the chosen rooms on every attempt; the rest runs only if still pending.
+      ['rooms', ...progress.pending.filter((s) => s !== 'rooms')]
+    : ['rooms', 'audit', 'resyncAdvance', 'resyncLedger', 'addons'];
+  const roomsFrom = progress && !progress.pending.includes('rooms') ? progress.booking : origin;
+  return runSteps(env, { req, origin, roomsFrom, saved, status, guest, resumed: !!progress }, steps);
+}
 
-  if (before.status === 'advance' || status === 'advance') {
-    try {
+async function runStep(env: DeskEnv, step: SaveStep, c: StepContext): Promise<void> {
+  const { saved, status, guest, origin, req } = c;
+  const advance = saved.advancePayment;
+  switch (step) {
+    case 'rooms': {
+      const rooms = (await env.api.getRooms()) ?? [];
+      const from = c.roomsFrom;
+      const next = roomsAfterSave(rooms, { before: from?.status ?? null, beforeRoomIds: from?.roomIds ?? [], after: status, roomIds: saved.roomIds });
+      if (next !== rooms) await env.api.saveRooms(next);
+      return;
+    }
+    case 'audit':
+      if (origin) {
+        env.audit({
+          category: 'booking',
+          action: 'update',
+          summary: `Booking ${saved.id} updated — ${guestName(guest.name)}`,
+          entityId: saved.id,
+          metadata: { status, rooms: saved.roomIds },
+        });
+      } else {
+        env.audit({
+          category: 'booking',
+          action: 'create',
+          summary: `New booking ${saved.id} — ${guestName(guest.name)}`,
+          entityId: saved.id,
+          amount: advance > 0 ? advance : undefined,
+          metadata: { status, rooms: saved.roomIds, advance },
+        });
+      }
+      return;
+    case 'advance': {
+      if (!(advance > 0)) return;
+      const transactions = (await env.api.getTransactions()) ?? [];
+      const { entry, audit } = buildAdvanceReceipt({
+        ...clock(env), bookingId: saved.id, advance, mode: saved.advancePaymentMode, guestName: guest.name, phone: guest.phone, bookingStatus: status,
+      });
+      await env.api.saveTransactions([entry, ...transactions]);
+      env.audit(audit);
+      return;
+    }
+    case 'resyncAdvance': {
+      if (origin?.status !== 'advance' && status !== 'advance') return;
       const transactions = (await env.api.getTransactions()) ?? [];
       const r = resyncAdvance(transactions, { ...clock(env), booking: saved, guestName: guest.name, phone: guest.phone });
       await env.api.saveTransactions(r.transactions);
       env.audit(r.audit);
-    } catch (err) {
-      env.notify({ kind: 'error', message: `Booking saved but advance ledger sync failed: ${errorText(err)}`, duration: 6000 });
+      return;
     }
-  }
-
-  if (before.status === 'checked-out') {
-    try {
+    case 'resyncLedger': {
+      if (!origin || origin.status !== 'checked-out') return;
       const [transactions, rooms, roomTypes, addons, services] = await Promise.all([
         env.api.getTransactions(), env.api.getRooms(), env.api.getRoomTypes(), env.api.getAddons(), env.api.getServices(),
       ]);
@@ -310,35 +362,65 @@ async function saveEdit(
       let extras = 0;
       for (const [id, q] of Object.entries(req.addons)) extras += (Number((addons ?? []).find((a) => a.id === id)?.price) || 0) * q;
       for (const sv of saved.services ?? []) extras += (Number((services ?? []).find((x) => x.id === sv.serviceId)?.price) || 0) * (Number(sv.quantity) || 0);
-      const discount = s.discount.trim() === '' ? Number(before.discount) || 0 : amount(s.discount);
+      const discount = s.discount.trim() === '' ? Number(origin.discount) || 0 : amount(s.discount);
       const r = resyncCheckedOutLedger(transactions ?? [], {
         ...clock(env),
         booking: saved,
-        previousCheckOutDate: before.checkOutDate,
+        previousCheckOutDate: origin.checkOutDate,
         nights,
         roomTotal,
         extrasTotal: extras,
         advance: saved.advancePayment,
         discount,
-        discountReason: s.discountReason.trim() || before.discountReason,
+        discountReason: s.discountReason.trim() || origin.discountReason,
         guestName: guest.name,
         guestPhone: guest.phone,
       });
       await env.api.saveTransactions(r.transactions);
       env.audit(r.audit);
       env.notify({ kind: 'success', message: `Ledger re-synced — ${r.entries.length} entries refreshed from booking` });
+      return;
+    }
+    case 'addons':
+      // Counted from the Booking as it was before the first attempt: no deduction has run since.
+      if (origin || Object.keys(req.addons).length) await runAddonDeduction(env, req.addons, origin?.addons ?? []);
+      return;
+  }
+}
+
+const STEP_FAILURE: Partial<Record<SaveStep, string>> = {
+  advance: 'Booking saved but advance ledger entry failed',
+  resyncAdvance: 'Booking saved but advance ledger sync failed',
+  resyncLedger: 'Booking saved but ledger re-sync failed',
+};
+
+/**
+ * Runs the steps after the Booking write. A failed reporting step stays pending and the save goes
+ * on; a failed stopping step ends the save with the rest still pending, for the next submit.
+ */
+async function runSteps(env: DeskEnv, c: StepContext, steps: SaveStep[]): Promise<RegistrationResult> {
+  const pending: SaveStep[] = [];
+  for (let i = 0; i < steps.length; i++) {
+    const step = steps[i];
+    try {
+      await runStep(env, step, c);
+      if (step === 'rooms') c.roomsFrom = c.saved;
     } catch (err) {
-      env.notify({ kind: 'error', message: `Booking saved but ledger re-sync failed: ${errorText(err)}`, duration: 6000 });
+      const label = STEP_FAILURE[step];
+      if (label && !STOPS.has(step)) {
+        env.notify({ kind: 'error', message: `${label}: ${errorText(err)}`, duration: 6000 });
+        pending.push(step);
+        continue;
+      }
+      env.notify({ kind: 'error', message: `Save failed: ${errorText(err)}`, duration: 8000 });
+      pending.push(...steps.slice(i));
+      return { ok: false, booking: c.saved, progress: { booking: c.saved, origin: c.origin, pending } };
     }
   }
-
-  try {
-    await runAddonDeduction(env, req.addons, before.addons ?? []);
-  } catch (err) {
-    env.notify({ kind: 'error', message: `Save failed: ${errorText(err)}`, duration: 8000 });
-    return { ok: false, booking: saved };
-  }
-  const openReceipt = roundRupees(saved.advancePayment) > 0 && (status === 'advance' || status === 'checked-in');
+  const saved = c.saved;
+  const openReceipt = c.origin
+    ? roundRupees(saved.advancePayment) > 0 && (c.status === 'advance' || c.status === 'checked-in')
+    : saved.advancePayment > 0;
   return { ok: true, booking: saved, openReceipt };
 }
 
@@ -351,9 +433,12 @@ async function runAddonDeduction(env: DeskEnv, chosen: Record<string, number>, p
     chosen, previous, ...clock(env),
   });
   if (!r.changed) return;
-  await env.api.saveInventory(r.inventory);
-  await env.api.saveInventoryLogs(r.logs);
-  if (r.newEntries.length) await env.api.saveTransactions(r.transactions);
+  // One write, so a failure leaves no half-taken stock for a retry to take again.
+  await env.api.batchUpdate({
+    inventory: r.inventory,
+    inventoryLogs: r.logs,
+    ...(r.newEntries.length ? { transactions: r.transactions } : {}),
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Document data for the advance receipt and the registration preview of the Registration dialog.
 
 import { formatLongDate } from '../../shared/format';
-import { advanceLabel, type CostLine, type DocumentData } from '../documents';
+import { advanceLabel, PRODUCT_NAME, type CostLine, type DocumentData } from '../documents';
 import type { Addon, Booking, Guest, Room, RoomType } from '../rules/records';
 import { runningBill, type StayChoice } from '../rules/stay';
 
@@ -16,7 +16,6 @@ export interface ReceiptSource {
   booking: Booking;
   guest: Partial<Guest> | undefined;
   rooms: readonly Room[];
-  hotelName: string;
   signedInName?: string;
   /** After a fresh save the form's times and mode are used and nights count whole calendar days. */
   fresh?: { arrivalTime: string; checkoutTime: string; paymentMode: string };
@@ -46,7 +45,7 @@ export function advanceReceiptData(src: ReceiptSource, today = new Date()): Docu
   const mode = src.fresh?.paymentMode || b.advancePaymentMode || b.paymentMode || 'Cash';
   return {
     type: 'advance',
-    hotelName: src.hotelName,
+    hotelName: PRODUCT_NAME,
     reference: b.id,
     date: formatLongDate(today),
     customer: { name: src.guest?.name ?? '', phone: src.guest?.phone ?? '', address: src.guest?.address, idProof: identity(src.guest, null) },
@@ -83,7 +82,6 @@ export interface RegistrationDocSource {
   narration: string;
   discountReason: string;
   catalog: { rooms: readonly Room[]; roomTypes: readonly RoomType[]; addons: readonly Addon[]; services: readonly { id: string; price: number }[] };
-  hotelName: string;
   signedInName?: string;
 }
 
@@ -124,7 +122,7 @@ export function registrationDocData(src: RegistrationDocSource, today = new Date
   const route = src.comingFrom || src.goingTo ? `${src.comingFrom || '—'} → ${src.goingTo || '—'}` : undefined;
   return {
     type,
-    hotelName: src.hotelName,
+    hotelName: PRODUCT_NAME,
     reference: src.reference || 'NEW',
     date: formatLongDate(today),
     customer: { name: src.guest.name || 'Walk-in Guest', phone: src.guest.phone || 'N/A', address: src.guest.address, idProof: identity(src.guest, 'N/A') },

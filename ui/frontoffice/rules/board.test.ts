@@ -5,6 +5,8 @@ import {
   historyExportRow,
   historyRows,
   indexById,
+  STATUS_MARKS,
+  statusCounts,
   latestBookingForRoom,
   stuckRoomMessage,
 } from './board';
@@ -74,6 +76,22 @@ const bookings = [
 ];
 const ctx = { customers: indexById(guests), rooms: indexById(rooms) };
 
+describe('status legend', () => {
+  test.each([
+    ['every floor', { floor: 'all', search: '' }, { all: 4, available: 1, occupied: 1, cleaning: 1, maintenance: 1 }],
+    ['one floor', { floor: '1st Floor', search: '' }, { all: 2, available: 1, occupied: 1, cleaning: 0, maintenance: 0 }],
+    ['a search', { floor: 'all', search: '201a' }, { all: 1, available: 0, occupied: 0, cleaning: 0, maintenance: 1 }],
+  ])('counts per chip under %s', (_n, f, counts) => {
+    expect(statusCounts(rooms, f)).toEqual(counts);
+  });
+
+  test('each status has its own mark, so tiles do not rely on colour alone', () => {
+    const marks = Object.values(STATUS_MARKS).map((m) => m.mark);
+    expect(new Set(marks).size).toBe(4);
+    expect(Object.keys(STATUS_MARKS)).toEqual(['available', 'occupied', 'cleaning', 'maintenance']);
+  });
+});
+
 describe('history rows', () => {
   test.each([
     ['no search, all', '', null, ['250601-TGH-0002', '250601-TGH-0001', '250601-TGH-0003']],
@@ -81,6 +99,8 @@ describe('history rows', () => {
     ['phone digits', '90000', null, ['250601-TGH-0002']],
     ['booking id any case', 'tgh-0003', null, ['250601-TGH-0003']],
     ['room numbers joined with a comma', '102,201', null, ['250601-TGH-0002']],
+    ['room number with a letter, typed in capitals', '201A', null, ['250601-TGH-0002']],
+    ['room number with a letter, typed in small letters', '201a', null, ['250601-TGH-0002']],
     ['range of June only', '', { from: new Date(2025, 5, 1).getTime(), to: new Date(2025, 5, 30).getTime() }, ['250601-TGH-0002', '250601-TGH-0001']],
   ])('%s', (_n, search, bounds, ids) => {
     expect(historyRows(bookings, bounds, search, ctx).map((b) => b.id)).toEqual(ids);

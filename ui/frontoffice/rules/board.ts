@@ -8,6 +8,27 @@ import type { Addon, Booking, Guest, Room, RoomType, Service } from './records';
 export const STATUS_FILTERS = ['all', 'available', 'occupied', 'cleaning', 'maintenance'] as const;
 export type StatusFilter = (typeof STATUS_FILTERS)[number];
 
+/**
+ * A mark per room status, so a tile tells its status by shape as well as by colour (colour-blind
+ * staff, a dim screen at night); the status chips show the same marks and so serve as the legend.
+ */
+export const STATUS_MARKS: Record<Exclude<StatusFilter, 'all'>, { mark: string; label: string }> = {
+  available: { mark: '✓', label: 'Available' },
+  occupied: { mark: '●', label: 'Occupied' },
+  cleaning: { mark: '✧', label: 'Cleaning' },
+  maintenance: { mark: '!', label: 'Maintenance' },
+};
+
+/** Rooms per status chip under the floor and search filters (what choosing that chip would show). */
+export function statusCounts(rooms: readonly Room[], f: { floor: string; search: string }): Record<StatusFilter, number> {
+  const counts: Record<StatusFilter, number> = { all: 0, available: 0, occupied: 0, cleaning: 0, maintenance: 0 };
+  for (const r of filterRooms(rooms, { ...f, status: 'all' })) {
+    counts.all++;
+    if (r.status in counts && r.status !== 'all') counts[r.status as StatusFilter]++;
+  }
+  return counts;
+}
+
 export function filterRooms(
   rooms: readonly Room[],
   f: { status: string; floor: string; search: string },
@@ -93,7 +114,7 @@ export function historyRows(
         (g?.name ?? '').toLowerCase().includes(q) ||
         (g?.phone ?? '').includes(q) ||
         String(b.id).toLowerCase().includes(q) ||
-        roomNumbers(b, ctx.rooms).join(',').includes(q);
+        roomNumbers(b, ctx.rooms).join(',').toLowerCase().includes(q);
       if (!hit) continue;
     }
     rows.push({ b, t: Number.isNaN(t) ? -Infinity : t });
