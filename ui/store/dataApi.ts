@@ -27,12 +27,12 @@ import {
   snapshotIdOfPlain,
   snapshotIdOfSealed,
 } from './changeLog';
-import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, openSealed, sealBytes } from './envelope';
+import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, openSealedToBytes, sealBytes } from './envelope';
 import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
 import { applyTransactionSteps, completeDocument, isTooNewVersion, overlayOnDefault } from './migrate';
-import { forgetSerialized, serializeDocumentBytes } from './serialize';
+import { forgetSerialized, rememberSerialized, serializeDocumentBytes, splitStoredMembers } from './serialize';
 import type {
   Addon,
   AuditEntry,
@@ -115,6 +115,41 @@ export function throttleSecondsFor(doc: Pick<DatabaseDocument, 'backupSettings'>
   let minutes = raw == null ? 1 : Number(raw);
   if (!Number.isFinite(minutes)) minutes = 1;
   return Math.max(0, Math.trunc(minutes * 60));
+}
+
+// Members the load's completion steps may change in place: their stored bytes cannot stand for
+// them afterwards. The postings and bookings join them when the posting clean-ups changed anything.
+const COMPLETED_IN_PLACE = new Set(['inventory', 'ledgers', 'ledgerGroups', 'users', 'financialYears', 'godowns']);
+
+const utf8Text = new TextDecoder('utf-8', { fatal: true });
+
+/**
+ * Parses the opened document member by member when it has the shape this store writes, so that
+ * each member's stored bytes can be kept: a later full write copies them instead of serialising
+ * the member again. Any other shape is parsed whole.
+ */
+function parseOpened(plain: Uint8Array): { parsed: Record<string, unknown>; stored: Map<string, Uint8Array> } {
+  const members = splitStoredMembers(plain);
+  const stored = new Map<string, Uint8Array>();
+  if (members) {
+    try {
+      const parsed: Record<string, unknown> = {};
+      for (const m of members) {
+        // As JSON.parse would: an own property whatever the key is named ("__proto__" included).
+        Object.defineProperty(parsed, m.key, {
+          value: JSON.parse(utf8Text.decode(m.bytes)),
+          enumerable: true,
+          writable: true,
+          configurable: true,
+        });
+        stored.set(m.key, m.bytes);
+      }
+      return { parsed, stored };
+    } catch {
+      stored.clear();
+    }
+  }
+  return { parsed: parseStored(utf8Text.decode(plain)), stored };
 }
 
 function parseStored(text: string): Record<string, unknown> {
@@ -264,12 +299,20 @@ export class DataApi {
     let parsed: Record<string, unknown> | null = null;
     let plain = text;
     let snapshot = '';
+    let storedBytes = new Map<string, Uint8Array>();
     if (sealed || isEnvelope(text)) {
       try {
         if (sealed) {
-          plain = await openSealed(sealed);
+          const opened = await openSealedToBytes(sealed);
           snapshot = snapshotIdOfSealed(sealed);
           sealed = null;
+          try {
+            ({ parsed, stored: storedBytes } = parseOpened(opened));
+          } catch {
+            // Unparsable content is handled below, as for a plain file; bytes that are not UTF-8
+            // count as an envelope that does not open.
+            plain = utf8Text.decode(opened);
+          }
         } else {
           const opened = await openEnvelope(text);
           plain = opened.plain;
@@ -305,6 +348,7 @@ export class DataApi {
     }
 
     // The log extends the snapshot it names: db.json, or the backup taken of it at compaction.
+    const asRead = new Map(Object.entries(parsed));
     const replay = await this.replayLog(parsed, snapshot);
     this.snapshotId = snapshot;
     this.logSeq = replay.applied;
@@ -319,7 +363,14 @@ export class DataApi {
       // What came from the backup replaces the damaged file.
       changed = true;
     }
-    if (applyTransactionSteps(working)) changed = true;
+    const postingsChanged = applyTransactionSteps(working);
+    if (postingsChanged) changed = true;
+    for (const [key, bytes] of storedBytes) {
+      if (COMPLETED_IN_PLACE.has(key)) continue;
+      if (postingsChanged && (key === 'transactions' || key === 'bookings')) continue;
+      const value = (working as unknown as Record<string, unknown>)[key];
+      if (value === asRead.get(key)) rememberSerialized(value, bytes);
+    }
     // A log with unreadable or foreign records is folded away now, before new records follow them.
     if (replay.dirty) changed = true;
     // Not through the queue: the load is what the queue's first step would wait for.

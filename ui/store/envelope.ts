@@ -103,6 +103,18 @@ export async function openEnvelope(
   return { plain: await openSealedBytes(bytes, key), sealed: bytes };
 }
 
+/** Opens sealed bytes to the UTF-8 bytes of the document text, not yet decoded. */
+export async function openSealedToBytes(
+  sealed: Uint8Array<ArrayBuffer>,
+  material: EnvelopeKeyMaterial = defaultMaterial(),
+): Promise<Uint8Array<ArrayBuffer>> {
+  if (sealed.length < IV_BYTES + 16) throw new Error('Envelope is too short');
+  const key = await envelopeKey(material);
+  return new Uint8Array(
+    await globalThis.crypto.subtle.decrypt({ name: 'AES-GCM', iv: sealed.subarray(0, IV_BYTES), tagLength: 128 }, key, sealed.subarray(IV_BYTES)),
+  );
+}
+
 /** Opens sealed bytes (vector, ciphertext, tag) as the host hands them over. */
 export async function openSealed(sealed: Uint8Array<ArrayBuffer>, material: EnvelopeKeyMaterial = defaultMaterial()): Promise<string> {
   return openSealedBytes(sealed, await envelopeKey(material));

@@ -1,6 +1,6 @@
 import { createDefaultDocument, DOCUMENT_KEY_ORDER } from './defaults';
 import { overlayOnDefault } from './migrate';
-import { forgetSerialized, orderTopLevel, serializeDocument } from './serialize';
+import { forgetSerialized, orderTopLevel, serializeDocument, splitStoredMembers } from './serialize';
 import type { DatabaseDocument } from './types';
 
 const topKeys = (text: string) => Object.keys(JSON.parse(text));
@@ -87,4 +87,23 @@ describe('member-by-member serialisation', () => {
   test('a document with no members is {}', () => {
     expect(serializeDocument({} as DatabaseDocument)).toBe('{}');
   });
+});
+
+describe('stored members', () => {
+  const enc = new TextEncoder();
+  test('a stored document splits into its members, byte for byte as they were written', () => {
+    const doc = { ...createDefaultDocument(), rooms: [{ id: 'r1', number: '1\n  "x": 2' }], companyDetails: null } as DatabaseDocument;
+    const text = serializeDocument(doc);
+    const members = splitStoredMembers(enc.encode(text))!;
+    expect(members.map((m) => m.key)).toEqual(Object.keys(orderTopLevel(doc)));
+    const dec = new TextDecoder();
+    for (const m of members) expect(JSON.parse(dec.decode(m.bytes))).toEqual((doc as unknown as Record<string, unknown>)[m.key]);
+  });
+
+  test.each([['minified', '{"a":1}'], ['empty object', '{}'], ['not an object', '[1, 2]'], ['tab indented', '{\n\t"a": 1\n}']])(
+    'a %s text is left for a whole parse',
+    (_name, text) => {
+      expect(splitStoredMembers(enc.encode(text))).toBeNull();
+    },
+  );
 });

@@ -90,3 +90,61 @@ const utf8Decoder = new TextDecoder();
 export function serializeDocument(doc: DatabaseDocument): string {
   return utf8Decoder.decode(serializeDocumentBytes(doc));
 }
+
+/**
+ * Remembers the stored bytes of a member just read from disk, so that the next full write (a
+ * compaction) copies them instead of serialising the member again. Only for a value read from
+ * exactly these bytes and not changed since.
+ */
+export function rememberSerialized(value: unknown, bytes: Uint8Array): void {
+  if (typeof value === 'object' && value !== null) memberCache.set(value, bytes);
+}
+
+export interface StoredMember {
+  key: string;
+  /** The member's value as stored at depth 1 of the document text. */
+  bytes: Uint8Array;
+}
+
+const NL = 0x0a;
+const SP = 0x20;
+const QUOTE = 0x22;
+
+/**
+ * Cuts a stored document text (as this module writes it) into its top-level members without
+ * parsing them. Nested lines are indented by at least four spaces and strings hold no raw line
+ * breaks, so a line break, two spaces and a quote can only start a top-level key. Text of any other
+ * shape (hand-made, minified) gives null, and the caller parses it whole.
+ */
+export function splitStoredMembers(text: Uint8Array): StoredMember[] | null {
+  const n = text.length;
+  if (n < 4 || text[0] !== 0x7b || text[n - 2] !== NL || text[n - 1] !== 0x7d) return null;
+  if (n === 4) return null;
+  const starts: number[] = [];
+  let at = 1;
+  for (;;) {
+    const nl = text.indexOf(NL, at);
+    if (nl < 0 || nl >= n - 2) break;
+    if (text[nl + 1] === SP && text[nl + 2] === SP && text[nl + 3] === QUOTE) starts.push(nl + 3);
+    at = nl + 1;
+  }
+  if (starts.length === 0 || starts[0] !== 4) return null;
+  const members: StoredMember[] = [];
+  for (let i = 0; i < starts.length; i++) {
+    const keyStart = starts[i];
+    const colon = text.indexOf(0x3a, keyStart); // the key's closing quote is followed by ": "
+    if (colon < 0 || text[colon - 1] !== QUOTE || text[colon + 1] !== SP) return null;
+    let key: unknown;
+    try {
+      key = JSON.parse(utf8Decoder.decode(text.subarray(keyStart, colon)));
+    } catch {
+      return null;
+    }
+    if (typeof key !== 'string') return null;
+    // A member ends before ",\n  " of the next key, or before "\n}" at the end.
+    const end = i + 1 < starts.length ? starts[i + 1] - 4 : n - 2;
+    if (i + 1 < starts.length && text[end] !== 0x2c) return null;
+    members.push({ key, bytes: text.subarray(colon + 2, end) });
+  }
+  return members;
+}
