@@ -95,29 +95,31 @@ test.each(YEARS)('%d year(s)', async (years) => {
       return { read, open, parse, complete, total };
     });
 
-    // ---- saves through a loaded store
+    // ---- changes through a loaded store: each one record appended to the change log and flushed
     const api = new DataApi({ invoke });
     await api.loadDocument();
-    const save = async (change: () => Promise<unknown>) => {
-      await sleep(1100); // outside the host's one-second throttle window: the backup is written
+    const change = async (fn: () => Promise<unknown>) => {
       calls.length = 0;
-      const [total] = await timed(change);
-      const backup = calls.find((c) => c.cmd === 'create_backup')!;
-      const write = calls.find((c) => c.cmd === 'write_db_file')!;
-      if (typeof backup.result !== 'string') throw new Error('backup was throttled');
-      return { total, backup: backup.t, write: write.t, serialiseAndSeal: total - backup.t - write.t };
+      const [total] = await timed(fn);
+      const append = calls.find((c) => c.cmd === 'log_append');
+      return { total, append: append?.t ?? 0 };
     };
     const audit = () => api.appendAuditLog({ category: 'system', action: 'other', summary: 'bench' });
-    // The first save after a load serialises every member; later ones only what changed.
-    const cold = await save(audit);
-    const typical = await phases(() => save(audit));
-    const heavy = await phases(async () => {
+    const typical = await phases(() => change(audit));
+    const posting = await phases(async () => {
       const txs = await api.getTransactions();
-      const posting: Transaction = { ...txs[0], id: `${Date.now()}_bench`, voucherNo: undefined };
-      return save(() => api.saveTransactions([posting, ...txs]));
+      const added: Transaction = { ...txs[0], id: `${Date.now()}_bench`, voucherNo: undefined };
+      return change(() => api.saveTransactions([added, ...txs]));
+    });
+    // Folding the log into db.json: the whole document written (backup and db.json).
+    const compaction = await phases(async () => {
+      await audit();
+      await sleep(1100); // outside the host's one-second throttle window: the backup is written
+      const [total] = await timed(() => api.compact());
+      return { total };
     });
 
-    // The serialise/seal split of the whole document (what a cold save does).
+    // The serialise/seal split of the whole document (what a compaction after a load does).
     const whole = await phases(async () => {
       const doc = { ...(api.peekDocument() as DatabaseDocument) };
       for (const k of Object.keys(doc)) (doc as Record<string, unknown>)[k] = structuredCloneShallow(doc[k]);
@@ -131,9 +133,9 @@ test.each(YEARS)('%d year(s)', async (years) => {
       [`${years}y`, 'document', size, `${stats.bookings} bookings, ${stats.transactions} postings, ${stats.restaurantOrders} orders, occupancy ${(stats.occupancy * 100).toFixed(0)}%`],
       [`${years}y`, 'load', ms(load.total), `read ${ms(load.read)}, open ${ms(load.open)}, parse ${ms(load.parse)}, complete ${ms(load.complete)}`],
       [`${years}y`, 'floor (write_db_file + create_backup)', ms(floor.floor), `raw write+fsync ×2 in Node ${ms(floor.raw)}`],
-      [`${years}y`, 'save, first after load (audit entry)', ms(cold.total), `${(cold.total / floor.floor).toFixed(2)} × floor; serialise+seal ${ms(cold.serialiseAndSeal)} (whole document: serialise ${ms(whole.serialise)}, seal ${ms(whole.seal)}), backup ${ms(cold.backup)}, write ${ms(cold.write)}`],
-      [`${years}y`, 'save, typical (audit entry)', ms(typical.total), `${(typical.total / floor.floor).toFixed(2)} × floor; serialise+seal ${ms(typical.serialiseAndSeal)}, backup ${ms(typical.backup)}, write ${ms(typical.write)}`],
-      [`${years}y`, 'save, all postings replaced', ms(heavy.total), `${(heavy.total / floor.floor).toFixed(2)} × floor; serialise+seal ${ms(heavy.serialiseAndSeal)}, backup ${ms(heavy.backup)}, write ${ms(heavy.write)}`],
+      [`${years}y`, 'change: an audit entry', ms(typical.total), `host append + flush ${ms(typical.append)}`],
+      [`${years}y`, 'change: a posting added to all postings', ms(posting.total), `host append + flush ${ms(posting.append)}`],
+      [`${years}y`, 'compaction (backup + db.json)', ms(compaction.total), `${(compaction.total / floor.floor).toFixed(2)} × floor; whole document: serialise ${ms(whole.serialise)}, seal ${ms(whole.seal)}`],
     );
   } finally {
     await host.dispose();

@@ -88,6 +88,20 @@ std::optional<std::string> finalNameComponent(std::string_view requested) {
 Result<std::optional<std::string>> create_backup(const Environment& env, BackupThrottle& throttle,
                                                  const std::string& data, bool force,
                                                  std::optional<std::uint64_t> throttleSeconds) {
+    return create_backup_from(
+        env, throttle,
+        [&data](const fs::path& file) {
+            platform::OutputFile out;
+            std::error_code ec;
+            if (!(ec = out.create(file)) && !(ec = out.writeAll(data))) ec = out.close();
+            return ec;
+        },
+        force, throttleSeconds);
+}
+
+Result<std::optional<std::string>> create_backup_from(const Environment& env, BackupThrottle& throttle,
+                                                      const std::function<std::error_code(const fs::path&)>& write,
+                                                      bool force, std::optional<std::uint64_t> throttleSeconds) {
     using R = Result<std::optional<std::string>>;
     const auto folder = resolve_backup_dir(env);
     if (!folder) return R::failure(folder.error());
@@ -115,11 +129,7 @@ Result<std::optional<std::string>> create_backup(const Environment& env, BackupT
     const fs::path file = *folder / name;
     if (fs::status(file, ec).type() != fs::file_type::not_found && !ec)
         return R::failure("Backup collision for " + name);
-    {
-        platform::OutputFile out;
-        if (!(ec = out.create(file)) && !(ec = out.writeAll(data))) ec = out.close();
-        if (ec) return R::failure("Failed to write backup " + platform::pathToUtf8(file) + ": " + ec.message());
-    }
+    if ((ec = write(file))) return R::failure("Failed to write backup " + platform::pathToUtf8(file) + ": " + ec.message());
 
     auto set = listBackupSet(*folder);
     if (!set) return R::failure(set.error());

@@ -6,6 +6,9 @@
 #include "result.h"
 
 #include <compare>
+#include <filesystem>
+#include <functional>
+#include <system_error>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -47,6 +50,12 @@ std::vector<std::size_t> backupsToPrune(const std::vector<std::string>& listing,
 std::optional<std::string> finalNameComponent(std::string_view requested);
 
 // Commands. create_backup's value is the new file name, or nullopt when the throttle skipped it.
+// create_backup with the file's content made by `write` (given the new file's path) instead of a
+// text: a finished db.json is linked or copied rather than carried through memory again.
+Result<std::optional<std::string>> create_backup_from(const Environment& env, BackupThrottle& throttle,
+                                                      const std::function<std::error_code(const std::filesystem::path&)>& write,
+                                                      bool force, std::optional<std::uint64_t> throttleSeconds);
+
 Result<std::optional<std::string>> create_backup(const Environment& env, BackupThrottle& throttle,
                                                  const std::string& data, bool force,
                                                  std::optional<std::uint64_t> throttleSeconds);

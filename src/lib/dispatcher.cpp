@@ -183,6 +183,17 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
     });
     add("log_read", [env_](const json&) { return fromResult(log_read(*env_)); });
     add("log_reset", [env_](const json&) { return fromStatus(log_reset(*env_)); });
+    add("db_stage_begin", [env_](const json&) { return fromStatus(db_stage_begin(*env_)); });
+    add("db_stage_append", [env_](const json& a) {
+        return fromStatus(db_stage_append(*env_, requiredBytes(a, "db_stage_append", "bytes")));
+    });
+    add("db_stage_commit", [env_, throttle](const json& a) {
+        const auto& log = requiredText(a, "db_stage_commit", "log");
+        const bool backup = optionalFlag(a, "db_stage_commit", "backup");
+        const bool force = optionalFlag(a, "db_stage_commit", "force");
+        const auto seconds = optionalWholeNumber(a, "db_stage_commit", "throttleSeconds");
+        return fromResult(db_stage_commit(*env_, *throttle, log, backup, force, seconds));
+    });
     add("write_text_file", [](const json& a) {
         const auto& path = requiredText(a, "write_text_file", "path");
         const auto& content = requiredText(a, "write_text_file", "content");

@@ -1,5 +1,7 @@
 #include "changelog.h"
 
+#include "backups.h"
+
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +64,52 @@ TEST_F(ChangeLogTest, AnAppendThatCannotOpenTheLogNamesIt) {
     const auto r = log_append(*env, "ENC:x");
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().rfind("Failed to open log " + logFile().string() + ": ", 0), 0u) << r.error();
+}
+
+}  // namespace
+}  // namespace rv::test
+
+namespace rv::test {
+namespace {
+
+class StageTest : public HostTest {
+protected:
+    fs::path data(const char* name) const { return appData() / name; }
+    BackupThrottle throttle;
+};
+
+TEST_F(StageTest, StagedSlicesBecomeTheEnvelopeOfDbJsonWithTheNewLogAndABackupOfTheSameBytes) {
+    ASSERT_TRUE(log_append(*env, "ENC:old-record").ok());
+    ASSERT_TRUE(db_stage_begin(*env).ok());
+    ASSERT_TRUE(db_stage_append(*env, "abc").ok());
+    // A record appended between slices goes to the current log, untouched by the stage.
+    ASSERT_TRUE(log_append(*env, "ENC:meanwhile").ok());
+    ASSERT_TRUE(db_stage_append(*env, "de").ok());
+    auto r = db_stage_commit(*env, throttle, "ENC:again\n", true, false, std::nullopt);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(readFile(data("db.json")), "ENC:YWJjZGU=");
+    EXPECT_EQ(readFile(data("db.log")), "ENC:again\n");
+    EXPECT_FALSE(fs::exists(data("db.stage")));
+    EXPECT_FALSE(fs::exists(data("db.log.next")));
+    ASSERT_TRUE((*r)["backup"].is_string());
+    EXPECT_EQ(readFile(appData() / "backups" / (*r)["backup"].get<std::string>()), "ENC:YWJjZGU=");
+}
+
+TEST_F(StageTest, ASliceThatBreaksTheBase64GroupsOrNoStageIsRefused) {
+    EXPECT_FALSE(db_stage_append(*env, "abc").ok()) << "no stage begun";
+    ASSERT_TRUE(db_stage_begin(*env).ok());
+    ASSERT_TRUE(db_stage_append(*env, "ab").ok());  // a last slice may be short
+    EXPECT_FALSE(db_stage_append(*env, "cd").ok()) << "but nothing may follow it";
+}
+
+TEST_F(StageTest, TheLoadReadsANextLogLeftBetweenTheTwoRenamesBeforeTheLog) {
+    fs::create_directories(appData());
+    writeFile(data("db.log.next"), "ENC:new-base\n");
+    writeFile(data("db.log"), "ENC:old-base\n");
+    EXPECT_EQ(*log_read(*env), "ENC:new-base\nENC:old-base\n");
+    ASSERT_TRUE(log_reset(*env).ok());
+    EXPECT_FALSE(fs::exists(data("db.log.next")));
+    EXPECT_FALSE(fs::exists(data("db.log")));
 }
 
 }  // namespace

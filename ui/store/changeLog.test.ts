@@ -212,3 +212,45 @@ describe('the store over its log', () => {
     expect(host.commands()).toEqual([]);
   });
 });
+
+describe('compaction beside the queue', () => {
+  const NOW = new Date(2025, 5, 5, 12, 0, 0);
+  const room = (n: string): Room => ({ id: `r${n}`, number: n, typeId: '1', floor: '1st Floor', status: 'available' });
+
+  test('changes made while it runs are durable at once and land in the new log, against the new db.json', async () => {
+    const host = createMemoryHost();
+    await new DataApi({ invoke: host.invoke, now: () => NOW }).initialize();
+    const store = new DataApi({ invoke: host.invoke, now: () => NOW });
+    await store.initialize();
+    await store.saveRooms([room('101')]);
+
+    // Hold the compaction's slices back until two changes have gone through.
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    const invoke = host.invoke;
+    host.invoke = async (cmd, args) => {
+      if (cmd === 'db_stage_append') await gate;
+      return invoke(cmd, args);
+    };
+    const compaction = store.compactInBackground();
+    await store.saveRooms([room('101'), room('102')]);
+    await store.setBookingCounter(9);
+    // Both are durable before the compaction finishes: a start now sees them.
+    const meanwhile = new DataApi({ invoke, now: () => NOW });
+    await meanwhile.initialize();
+    expect((await meanwhile.getRooms()).map((r) => r.number)).toEqual(['101', '102']);
+    host.invoke = invoke;
+    release();
+    await compaction;
+
+    // db.json holds the document as it was when the compaction began; the new log the rest.
+    const onDisk = JSON.parse(await decryptEnvelope(host.db!));
+    expect(onDisk.rooms.map((r: Room) => r.number)).toEqual(['101']);
+    expect(host.log.trim().split('\n')).toHaveLength(2);
+    const again = new DataApi({ invoke, now: () => NOW });
+    await again.initialize();
+    expect((await again.getRooms()).map((r) => r.number)).toEqual(['101', '102']);
+    expect(await again.getBookingCounter()).toBe(9);
+    expect(logs.filter((l) => l.includes('Not applied'))).toEqual([]);
+  });
+});

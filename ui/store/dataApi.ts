@@ -21,6 +21,7 @@ import {
 } from './errors';
 import {
   type ChangeRecord,
+  type MemberOp,
   changeOps,
   isChangeRecord,
   replayRecords,
@@ -32,7 +33,7 @@ import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
 import { applyTransactionSteps, completeDocument, isTooNewVersion, overlayOnDefault } from './migrate';
-import { forgetSerialized, rememberSerialized, serializeDocumentBytes, splitStoredMembers } from './serialize';
+import { forgetSerialized, rememberSerialized, serializeDocumentBytesInSlices, splitStoredMembers } from './serialize';
 import type {
   Addon,
   AuditEntry,
@@ -85,6 +86,9 @@ type StoreChange<R> = (current: DatabaseDocument) => { next: DatabaseDocument; r
 
 /** Size of the change log past which it is folded into db.json. */
 export const LOG_COMPACT_BYTES = 8 * 1024 * 1024;
+
+// Sealed bytes go to the host in slices of this size (whole Base64 groups: a multiple of 3).
+const STAGE_SLICE_BYTES = 3 * 1024 * 1024;
 
 export interface DataApiOptions {
   /** The host transport; defaults to the shared host doorway. */
@@ -175,6 +179,9 @@ export class DataApi {
   private logSeq = 0;
   private logBytes = 0;
   private compactionQueued: Promise<void> | null = null;
+  // A compaction running beside the queue: the document it writes, the snapshot that document
+  // extends, and what every change made since did (to be logged again against the new snapshot).
+  private background: { base: string; doc: DatabaseDocument; tail: MemberOp[][]; cancelled: boolean } | null = null;
 
   constructor(options: DataApiOptions = {}) {
     this.host = options.invoke ?? ((cmd, args) => hostInvoke(cmd, args));
@@ -509,7 +516,62 @@ export class DataApi {
     const reply = await this.call<{ size?: number } | null>('log_append', { data: sealed });
     this.logSeq = record.seq;
     this.logBytes = typeof reply?.size === 'number' ? reply.size : this.logBytes + sealed.length + 1;
-    if (this.logBytes > LOG_COMPACT_BYTES) void this.compact().catch((e) => diag.warn('[db-log] compaction failed:', e));
+    if (this.background) this.background.tail.push(ops);
+    else if (this.logBytes > LOG_COMPACT_BYTES) void this.compactInBackground();
+  }
+
+  /**
+   * Folds the log into db.json without holding up changes: the document as it stands is captured
+   * at a step of the queue, serialised a slice at a time, sealed, and handed to the host in slices
+   * that interleave with the changes' own records; only the commit is a step of the queue, and it
+   * logs the changes made meanwhile again against the new snapshot. Resolves when it is done
+   * (or was given up: the log still holds everything then).
+   */
+  compactInBackground(): Promise<void> {
+    if (this.background) return Promise.resolve();
+    let job: NonNullable<DataApi['background']> | null = null;
+    const run = async () => {
+      await this.enqueue(async () => {
+        if (this.readOnly || !this.doc || this.snapshotId == null || this.logSeq === 0 || this.background) return;
+        job = { base: this.snapshotId, doc: this.doc, tail: [], cancelled: false };
+        this.background = job;
+      });
+      if (!job) return;
+      const current = job as NonNullable<DataApi['background']>;
+      try {
+        const sealed = await sealBytes(await serializeDocumentBytesInSlices(current.doc));
+        await this.call('db_stage_begin');
+        for (let at = 0; at < sealed.length; at += STAGE_SLICE_BYTES) {
+          if (current.cancelled) return;
+          await this.call('db_stage_append', { bytes: sealed.subarray(at, Math.min(sealed.length, at + STAGE_SLICE_BYTES)) });
+        }
+        const base = snapshotIdOfSealed(sealed);
+        await this.enqueue(async () => {
+          if (current.cancelled || this.background !== current) return;
+          let log = '';
+          let seq = 0;
+          for (const ops of current.tail) {
+            const record: ChangeRecord = { v: 1, base, seq: ++seq, ops };
+            log += (await encryptEnvelope(JSON.stringify(record))) + '\n';
+          }
+          const reply = await this.call<{ backup?: string | null; backupError?: string } | null>('db_stage_commit', {
+            log,
+            backup: true,
+            force: false,
+            throttleSeconds: throttleSecondsFor(current.doc),
+          });
+          this.snapshotId = base;
+          this.logSeq = seq;
+          this.logBytes = log.length;
+          if (reply?.backupError != null) diag.warn('Backup creation failed (continuing with main write):', reply.backupError);
+        });
+      } catch (e) {
+        diag.warn('[db-log] compaction failed; the log keeps every change:', e);
+      } finally {
+        if (this.background === current) this.background = null;
+      }
+    };
+    return run();
   }
 
   /**
@@ -534,7 +596,12 @@ export class DataApi {
    * failure is the failure.
    */
   private async writeSnapshot(doc: DatabaseDocument, force = false, requireBackup = false): Promise<void> {
-    const sealed = await sealBytes(serializeDocumentBytes(doc));
+    // A compaction running beside the queue would now install an older document: give it up.
+    if (this.background) {
+      this.background.cancelled = true;
+      this.background = null;
+    }
+    const sealed = await sealBytes(await serializeDocumentBytesInSlices(doc));
     // The host turns the bytes into the envelope text and writes it twice: the throttled backup,
     // then db.json. The page never builds the Base64 of the whole document.
     const reply = await this.call<{ backup?: string | null; backupError?: string } | null>('write_db_sealed', {
@@ -564,9 +631,22 @@ export class DataApi {
     return this.writeSnapshot(doc, force, requireBackup);
   }
 
-  /** For the program's quit: the log folded into db.json, so that db.json alone holds everything. */
+  /**
+   * For the program's quit: the log folded into db.json, so that db.json alone holds everything.
+   * Postings written since the last start get their voucher numbers here, as the next load would
+   * give them, so that the next start finds nothing to complete and has nothing to write.
+   */
   flushForQuit(): Promise<void> {
-    return this.compact();
+    return this.enqueue(async () => {
+      const doc = this.doc;
+      if (this.readOnly || !doc) return;
+      const completed = applyTransactionSteps(doc);
+      if (completed) {
+        forgetSerialized(doc.transactions);
+        forgetSerialized(doc.bookings);
+      }
+      if (completed || this.logSeq > 0) await this.writeSnapshot(doc);
+    });
   }
 
   // ------------------------------------------------------------ members

@@ -1,6 +1,6 @@
 import { createDefaultDocument, DOCUMENT_KEY_ORDER } from './defaults';
 import { overlayOnDefault } from './migrate';
-import { forgetSerialized, orderTopLevel, serializeDocument, splitStoredMembers } from './serialize';
+import { forgetSerialized, orderTopLevel, serializeDocument, serializeDocumentBytesInSlices, splitStoredMembers } from './serialize';
 import type { DatabaseDocument } from './types';
 
 const topKeys = (text: string) => Object.keys(JSON.parse(text));
@@ -106,4 +106,23 @@ describe('stored members', () => {
       expect(splitStoredMembers(enc.encode(text))).toBeNull();
     },
   );
+});
+
+describe('serialising in slices', () => {
+  test('gives the very bytes of the whole serialisation, long lists included', async () => {
+    const records = Array.from({ length: 4500 }, (_, i) => ({
+      id: `t${i}`,
+      amount: i,
+      metadata: i % 3 ? { nested: [1, { deep: 'a"b' }], note: 'line\nbreak' } : undefined,
+    }));
+    const odd = [...records, undefined, null, 'text'] as unknown[];
+    const doc = { ...createDefaultDocument(), transactions: odd, auditLogs: [] } as unknown as DatabaseDocument;
+    const whole = serializeDocument({ ...doc, transactions: [...odd] } as unknown as DatabaseDocument);
+    let pauses = 0;
+    const bytes = await serializeDocumentBytesInSlices(doc, async () => {
+      pauses++;
+    });
+    expect(new TextDecoder().decode(bytes)).toBe(whole);
+    expect(pauses).toBe(3);
+  });
 });

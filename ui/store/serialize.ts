@@ -84,6 +84,56 @@ export function serializeDocumentBytes(doc: DatabaseDocument): Uint8Array<ArrayB
   return out;
 }
 
+// Lists longer than this are serialised a slice of records at a time, giving the page's thread back
+// in between, so that writing five years of postings never holds the screen for long.
+const SLICE_RECORDS = 2000;
+
+async function memberBytesInSlices(value: unknown, pause: () => Promise<void>): Promise<Uint8Array | null> {
+  if (!Array.isArray(value) || value.length <= SLICE_RECORDS || memberCache.has(value)) return memberBytes(value);
+  // A list at depth 1 is "[", each record at depth 2 (its own text with every line indented four
+  // more spaces; strings hold no raw line breaks), joined by ",", then "]": exactly what the
+  // whole-member JSON.stringify writes.
+  const parts: Uint8Array[] = [utf8.encode('[\n    ')];
+  let total = parts[0].length;
+  for (let from = 0; from < value.length; from += SLICE_RECORDS) {
+    const texts: string[] = [];
+    for (let i = from; i < Math.min(value.length, from + SLICE_RECORDS); i++) {
+      const text = JSON.stringify(value[i], null, 2) ?? 'null';
+      texts.push(text.replaceAll('\n', '\n    '));
+    }
+    const bytes = utf8.encode((from ? ',\n    ' : '') + texts.join(',\n    '));
+    parts.push(bytes);
+    total += bytes.length;
+    await pause();
+  }
+  const tail = utf8.encode('\n  ]');
+  parts.push(tail);
+  total += tail.length;
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  memberCache.set(value, out);
+  return out;
+}
+
+const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * The same bytes as serializeDocumentBytes, produced a slice at a time: long lists are serialised
+ * in parts with `pause` awaited between them.
+ */
+export async function serializeDocumentBytesInSlices(
+  doc: DatabaseDocument,
+  pause: () => Promise<void> = nextTurn,
+): Promise<Uint8Array<ArrayBuffer>> {
+  for (const key of writtenKeys(doc)) await memberBytesInSlices(doc[key], pause);
+  // Every member is remembered now; this pass only joins them.
+  return serializeDocumentBytes(doc);
+}
+
 const utf8Decoder = new TextDecoder();
 
 /** The stored text. Absent (undefined) values are dropped; null is written as null. */

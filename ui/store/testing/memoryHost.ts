@@ -30,6 +30,7 @@ export function createMemoryHost(
   const refusals = new Map<string, string>();
   let clock = 1_700_000_000_000_000_000n;
   let lastThrottled = 0n;
+  let stage: string | null = null;
   const host: MemoryHost = {
     calls: [],
     db: initial.db ?? null,
@@ -120,6 +121,32 @@ export function createMemoryHost(
           if (host.log && !host.log.endsWith('\n')) host.log += '\n';
           host.log += data + '\n';
           return { size: host.log.length };
+        }
+        case 'db_stage_begin':
+          stage = 'ENC:';
+          return null;
+        case 'db_stage_append':
+          if (stage == null) throw 'db_stage_append: no stage in progress';
+          stage += encodeBase64(args.bytes as Uint8Array);
+          return null;
+        case 'db_stage_commit': {
+          if (stage == null) throw 'db_stage_commit: no stage in progress';
+          const text = stage;
+          stage = null;
+          const mark = host.calls.length;
+          const result: { backup: string | null; backupError?: string } = { backup: null };
+          if (args.backup === true) {
+            try {
+              result.backup = (await host
+                .invoke('create_backup', { data: text, force: args.force, throttleSeconds: args.throttleSeconds })
+                .finally(() => host.calls.splice(mark, host.calls.length - mark))) as string | null;
+            } catch (e) {
+              result.backupError = String(e);
+            }
+          }
+          host.db = text;
+          host.log = String(args.log);
+          return result;
         }
         case 'log_read':
           return host.log;
