@@ -1,11 +1,12 @@
 // Shared steps of the journeys: a program started over a prepared Database document, signed in as
 // the first account, and the ways the journeys look at what it wrote.
 
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { cleanup, launch, makeFolders, type AppFolders, type RunningApp } from './harness';
-import { decryptEnvelope } from '../../ui/store/envelope';
+import { isChangeRecord, replayRecords, snapshotIdOfPlain, snapshotIdOfSealed, type ChangeRecord } from '../../ui/store/changeLog';
+import { decryptEnvelope, openEnvelope } from '../../ui/store/envelope';
 
 /**
  * Chooses the storage folders in config.json and writes `doc` as a plain db.json, which the
@@ -22,10 +23,39 @@ export function seedDocument(f: AppFolders, doc: object): string {
   return join(data, 'db.json');
 }
 
-/** The Database document as the program last wrote it, opened from its envelope. */
+/**
+ * The Database document as the program holds it on disk: db.json opened from its envelope, with
+ * the change records of its log (those written against this very db.json) replayed onto it, as
+ * the next start would read it.
+ */
 export async function readDoc(dbPath: string) {
   const text = readFileSync(dbPath, 'utf8');
-  return JSON.parse(text.startsWith('ENC:') ? await decryptEnvelope(text) : text);
+  let doc: Record<string, unknown>;
+  let snapshot: string;
+  if (text.startsWith('ENC:')) {
+    const opened = await openEnvelope(text);
+    doc = JSON.parse(opened.plain);
+    snapshot = snapshotIdOfSealed(opened.sealed);
+  } else {
+    doc = JSON.parse(text);
+    snapshot = snapshotIdOfPlain(text);
+  }
+  const records: ChangeRecord[] = [];
+  for (const name of ['db.log.next', 'db.log']) {
+    const path = join(dirname(dbPath), name);
+    if (!existsSync(path)) continue;
+    for (const line of readFileSync(path, 'utf8').split('\n')) {
+      if (!line) continue;
+      try {
+        const record: unknown = JSON.parse(await decryptEnvelope(line));
+        if (isChangeRecord(record)) records.push(record);
+      } catch {
+        // A record being written right now: the next look reads it whole.
+      }
+    }
+  }
+  replayRecords(doc, snapshot, records);
+  return doc as any; // eslint-disable-line @typescript-eslint/no-explicit-any
 }
 
 export async function waitFor<T>(probe: () => T | Promise<T>, what: string, timeoutMs = 20000): Promise<T> {
