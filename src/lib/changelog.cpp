@@ -19,15 +19,17 @@ std::string shown(const fs::path& p) { return platform::pathToUtf8(p); }
 
 // True when the log's last byte is not a line break: a record torn by a crash. The next record
 // then starts on a line of its own, so the torn one cannot swallow it.
-bool endsTorn(const fs::path& file, std::uint64_t size) {
-    if (size == 0) return false;
+char lastByte(const fs::path& file, std::uint64_t size) {
+    if (size == 0) return '\0';
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    if (!in) return '\0';
     in.seekg(static_cast<std::streamoff>(size - 1));
-    char last = '\n';
+    char last = '\0';
     in.get(last);
-    return last != '\n';
+    return last;
 }
+
+bool endsTorn(const fs::path& file, std::uint64_t size) { return size > 0 && lastByte(file, size) != '\n'; }
 
 }  // namespace
 
@@ -113,8 +115,10 @@ Status db_stage_append(const Environment& env, const std::string& sealedBytes) {
     const fs::path file = *dir / kStageFileName;
     platform::FileInfo info;
     // Slices are encoded one by one, so each but the last must be a whole number of Base64 groups.
-    if (platform::statFile(file, info) || (info.size - 4) % 4 != 0)
+    if (platform::statFile(file, info) || info.size < 4 || (info.size - 4) % 4 != 0)
         return Status::failure("db_stage_append: no stage in progress at " + shown(file));
+    if (lastByte(file, info.size) == '=')
+        return Status::failure("db_stage_append: the stage already ended with a short slice at " + shown(file));
     platform::OutputFile out;
     std::error_code ec;
     if ((ec = out.openAppend(file)) || (ec = out.writeAll(encodeBase64(sealedBytes))) || (ec = out.syncData()))

@@ -4,7 +4,7 @@
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor } from './journeys';
+import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor, diskStamp } from './journeys';
 import { ledgerBalances, type Ledger, type LedgerGroup, type Transaction } from '../../ui/accounts/rules/books';
 
 const DAY = 86400000;
@@ -155,12 +155,12 @@ describe('check-out', () => {
     await page.getByLabel('Reason').fill('Repeat guest');
     await page.getByRole('button', { name: 'ONLINE' }).click();
     expect(await page.getByTestId('bill-total').textContent()).toBe('₹3,800');
-    const dbBefore = statSync(dbPath).mtimeMs;
+    const dbBefore = diskStamp(dbPath);
     await page.getByRole('button', { name: 'Finalize Checkout' }).click();
     await page.getByText('Print invoice?').waitFor();
 
     // The books: exactly the postings of the worked example, and its balances.
-    await waitFor(() => statSync(dbPath).mtimeMs > dbBefore, 'the check-out write');
+    await waitFor(() => diskStamp(dbPath) > dbBefore, 'the check-out write');
     const { doc, bal } = await readBooks(dbPath);
     const mine = (doc.transactions as Transaction[]).filter((t) => t.metadata?.bookingId === B1);
     expect(mine.map((t) => [t.metadata?.type, t.ledgerId, t.amount, t.paymentMode, t.isDebit]).sort()).toEqual(
@@ -210,13 +210,13 @@ describe('check-out', () => {
     await page.getByText(`Folio Reference: ${B2}`).waitFor();
     await page.getByRole('button', { name: 'PAY LATER' }).click();
     await page.getByText('Finance → Sundry Debtors → Settle').waitFor();
-    const dbBefore = statSync(dbPath).mtimeMs;
+    const dbBefore = diskStamp(dbPath);
     await page.getByRole('button', { name: 'Finalize Checkout' }).click();
     await page.getByText('Print invoice?').waitFor();
     await page.getByRole('button', { name: 'Skip' }).click();
     await page.getByText('Terminal Standby').waitFor();
 
-    await waitFor(() => statSync(dbPath).mtimeMs > dbBefore, 'the check-out write');
+    await waitFor(() => diskStamp(dbPath) > dbBefore, 'the check-out write');
     const { doc, bal } = await readBooks(dbPath);
     const entry = (doc.transactions as Transaction[]).find((t) => t.metadata?.bookingId === B2);
     expect(entry).toMatchObject({ amount: 2500, paymentMode: 'Credit', metadata: { type: 'checkout_balance', creditCustomerId: 'c2', creditCustomerName: 'Ravi Kumar' } });

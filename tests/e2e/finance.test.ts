@@ -2,10 +2,9 @@
 // re-assigns one to another ledger, deletes one under the passkey, and the activity log shows each
 // step; a receptionist is kept out of the Finance page and a manager sees it read-only.
 
-import { statSync } from 'node:fs';
 import type { Page } from 'playwright-core';
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, stopApp, waitFor } from './journeys';
+import { launchSeeded, readDoc, stopApp, waitFor, diskStamp } from './journeys';
 import { hashPassword } from '../../ui/store/password';
 import type { Transaction } from '../../ui/accounts/rules/books';
 
@@ -102,7 +101,7 @@ describe('the Finance page', () => {
     await waitFor(async () => (await books()).find((t) => t.voucherNo === 'RV-0001')?.ledgerId === 'l4', 'the re-assigned receipt');
 
     // Delete the payment under the factory passkey.
-    const before = statSync(dbPath).mtimeMs;
+    const before = diskStamp(dbPath);
     await page.getByRole('row').filter({ hasText: 'PV-0001' }).getByRole('button', { name: 'Delete voucher' }).click();
     const prompt = page.getByRole('dialog', { name: 'Security Clearance' });
     await prompt.getByLabel('Verification Key').fill('1111');
@@ -112,7 +111,7 @@ describe('the Finance page', () => {
     await prompt.getByRole('button', { name: 'Authenticate' }).click();
     await page.getByText('Are you sure? This accounting entry will be permanently removed.').waitFor();
     await button('Delete').click();
-    await waitFor(() => statSync(dbPath).mtimeMs > before, 'the deletion write');
+    await waitFor(() => diskStamp(dbPath) > before, 'the deletion write');
     await waitFor(async () => (await books()).length === 1, 'one voucher left');
     expect(await page.getByText('PV-0001').count()).toBe(0);
 

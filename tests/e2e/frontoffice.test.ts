@@ -2,9 +2,8 @@
 // advance, the stay extended, an old booking deleted into the void register, and a reservation
 // with an online advance checked in on arrival.
 
-import { statSync } from 'node:fs';
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor } from './journeys';
+import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor, diskStamp } from './journeys';
 
 const OLD = '250101-SBI-0042';
 
@@ -115,10 +114,10 @@ describe('front desk', () => {
     d.setDate(d.getDate() + 3);
     const later = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
     await page.getByLabel('Expected Checkout Date').fill(later);
-    const mtime = statSync(dbPath).mtimeMs;
+    const mtime = diskStamp(dbPath);
     await page.getByRole('button', { name: 'Update', exact: true }).click();
     await closeReceipt();
-    await waitFor(() => statSync(dbPath).mtimeMs > mtime, 'the edit');
+    await waitFor(() => diskStamp(dbPath) > mtime, 'the edit');
     const doc = await readDoc(dbPath);
     const b = doc.bookings.find((x: { id: string }) => x.id === walkIn);
     const out = new Date(b.checkOutDate);

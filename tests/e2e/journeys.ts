@@ -1,7 +1,7 @@
 // Shared steps of the journeys: a program started over a prepared Database document, signed in as
 // the first account, and the ways the journeys look at what it wrote.
 
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { cleanup, launch, makeFolders, type AppFolders, type RunningApp } from './harness';
@@ -56,6 +56,15 @@ export async function readDoc(dbPath: string) {
   }
   replayRecords(doc, snapshot, records);
   return doc as any; // eslint-disable-line @typescript-eslint/no-explicit-any
+}
+
+/** When the document last changed on disk: db.json or its change log, whichever was written last. */
+export function diskStamp(dbPath: string): number {
+  let newest = 0;
+  for (const path of [dbPath, join(dirname(dbPath), 'db.log'), join(dirname(dbPath), 'db.log.next')]) {
+    if (existsSync(path)) newest = Math.max(newest, statSync(path).mtimeMs);
+  }
+  return newest;
 }
 
 export async function waitFor<T>(probe: () => T | Promise<T>, what: string, timeoutMs = 20000): Promise<T> {

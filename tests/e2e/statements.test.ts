@@ -2,10 +2,9 @@
 // guest owing on Sundry Debtors, a part payment is settled from the ledger statement, the trial
 // balance agrees, a one-sided journal throws the balance sheet out and "Audit & Fix" closes the gap.
 
-import { statSync } from 'node:fs';
 import type { Page } from 'playwright-core';
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor } from './journeys';
+import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor, diskStamp } from './journeys';
 import { ledgerBalances, type Ledger, type LedgerGroup, type Transaction } from '../../ui/accounts/rules/books';
 import { computeStatements } from '../../ui/accounts/rules/statements';
 
@@ -45,9 +44,9 @@ async function readBooks(dbPath: string) {
 
 /** Runs an action that saves, and waits until db.json was written after it. */
 async function saved(dbPath: string, action: () => Promise<void>, what: string) {
-  const before = statSync(dbPath).mtimeMs;
+  const before = diskStamp(dbPath);
   await action();
-  await waitFor(() => statSync(dbPath).mtimeMs > before, what);
+  await waitFor(() => diskStamp(dbPath) > before, what);
 }
 
 async function openCard(page: Page, line: string) {
