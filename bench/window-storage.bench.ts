@@ -151,17 +151,33 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       const button = page.getByRole('button', { name: '✓ Mark as Available' });
       await button.waitFor();
       const before = logSize();
-      const c0 = performance.now();
-      await button.click();
+      // The click is dispatched inside the page and both sides read the same wall clock, so the
+      // figures leave out the DevTools round trips of the test driver.
+      const clickedAt = page.evaluate((n) => {
+        const w = window as unknown as { __shownAt?: number };
+        w.__shownAt = 0;
+        const t = Date.now();
+        const tileEl = document.querySelector(`[data-testid="room-${n}"]`)!;
+        new MutationObserver((_m, obs) => {
+          if (tileEl.getAttribute('data-status') === 'available') {
+            w.__shownAt = Date.now();
+            obs.disconnect();
+          }
+        }).observe(tileEl, { attributes: true });
+        const b = [...document.querySelectorAll('button')].find((x) => x.textContent?.trim() === '✓ Mark as Available') as HTMLButtonElement;
+        b.click();
+        return t;
+      }, number);
       // The first record (the room) is the change; the second is its audit entry.
       let firstAt = 0;
       await waitUntil(() => {
-        if (!firstAt && logSize() > before) firstAt = performance.now();
+        if (!firstAt && logSize() > before) firstAt = Date.now();
         return firstAt > 0;
       }, 60000);
+      const c0 = await clickedAt;
       durable.push(firstAt - c0);
-      await waitUntil(async () => (await tile.getAttribute('data-status')) === 'available', 60000);
-      shown.push(performance.now() - c0);
+      await waitUntil(async () => (await page.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt)) > 0, 60000);
+      shown.push((await page.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt)) - c0);
     }
     const longest = await page.evaluate(() => (window as unknown as { __longest: number }).__longest);
     const appendFloor = smallAppendFloor(data);

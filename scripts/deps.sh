@@ -8,7 +8,7 @@ APT_PACKAGES=(
   cmake g++ make pkg-config git
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
   libbrotli-dev nlohmann-json3-dev libgtest-dev
-  xvfb xauth fonts-dejavu-core poppler-utils
+  xvfb xauth fonts-dejavu-core fonts-noto-color-emoji poppler-utils
   dpkg-dev file librsvg2-bin lintian
   nodejs npm
 )
