@@ -2,12 +2,13 @@
 // item list with its actions, the godowns, the units in use and the movement history. Every change
 // runs a rule over freshly read lists and writes what belongs together in one batch; without
 // edit_inventory the page only shows.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { dataApi } from '../store';
 import type { DocumentPatch } from '../store';
 import { Toast } from '../shared/toast';
 import { confirmDialog } from '../shared/confirm';
 import { errorText } from '../shared/ports';
+import { useLoad } from '../shared/useLoad';
 import { PasskeyPrompt } from '../shared/PasskeyPrompt';
 import { exportCsv, exportPdf } from '../shared/exportTable';
 import { formatRupee } from '../shared/money';
@@ -103,10 +104,14 @@ async function readState(): Promise<StoreState> {
   };
 }
 
+async function loadLists(): Promise<Lists> {
+  const [items, logs, godowns] = await Promise.all([dataApi.getInventory(), dataApi.getInventoryLogs(), dataApi.getGodowns()]);
+  return { items: items ?? [], logs: logs ?? [], godowns: godowns ?? [] };
+}
+
 export default function InventoryPage() {
   const canEdit = useHasPermission('edit_inventory');
-  const [lists, setLists] = useState<Lists>({ items: [], logs: [], godowns: [] });
-  const [loading, setLoading] = useState(true);
+  const { value: lists, loading, reload } = useLoad<Lists>(loadLists, { items: [], logs: [], godowns: [] });
   const [tab, setTab] = useState<Tab>('overview');
   const [openGodown, setOpenGodown] = useState<string | null>(null);
   const [filter, setFilter] = useState<ItemFilter>(NO_FILTER);
@@ -114,21 +119,6 @@ export default function InventoryPage() {
   const [to, setTo] = useState('');
   const [selected, setSelected] = useState<Set<string>>(new Set());
   const [dialog, setDialog] = useState<Dialog | null>(null);
-
-  const reload = useCallback(async () => {
-    try {
-      const [items, logs, godowns] = await Promise.all([dataApi.getInventory(), dataApi.getInventoryLogs(), dataApi.getGodowns()]);
-      setLists({ items: items ?? [], logs: logs ?? [], godowns: godowns ?? [] });
-    } catch (err) {
-      Toast.error(`Load failed: ${errorText(err)}`);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
 
   const { items, logs, godowns } = lists;
   const summary = useMemo(() => summarise(items, godowns), [items, godowns]);

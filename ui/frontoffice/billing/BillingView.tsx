@@ -9,6 +9,7 @@ import { formatRupee } from '../../shared/money';
 import { Toast } from '../../shared/toast';
 import { confirmDialog } from '../../shared/confirm';
 import { errorText } from '../../shared/ports';
+import { useLoad } from '../../shared/useLoad';
 import { localDateISO } from '../../shared/format';
 import { Modal } from '../../shared/Modal';
 import { Audit } from '../../shell/audit';
@@ -79,8 +80,7 @@ export function BillingView() {
   const params = useParams();
   const routeBookingId = params.bookingId ?? search.get('bookingId') ?? undefined;
 
-  const [lists, setLists] = useState<Lists>(EMPTY);
-  const [loading, setLoading] = useState(true);
+  const { value: lists, loading, reload } = useLoad<Lists>(loadLists, EMPTY);
   const [selected, setSelected] = useState<Booking | null>(null);
   const [departDate, setDepartDate] = useState('');
   const [departTime, setDepartTime] = useState('');
@@ -95,20 +95,6 @@ export function BillingView() {
   const runningRef = useRef(false);
   const routeApplied = useRef(false);
   const tabsRequest = useRef(0);
-
-  const reload = useCallback(async () => {
-    try {
-      setLists(await loadLists());
-    } catch (err) {
-      Toast.error(`Load failed: ${errorText(err)}`);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
 
   const folios = useMemo(() => lists.bookings.filter((b) => b.status === 'checked-in'), [lists.bookings]);
   const idx = useMemo(() => indexMasters(lists), [lists]);

@@ -2,12 +2,13 @@
 // the record of each stay, and export of the whole register.
 
 import { FitPreview } from '../../shared/FitPreview';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { dataApi, displayBookingId } from '../../store';
 import type { Addon, Booking, CompanyDetails, Customer, PrintConfig, Room, RoomType } from '../../store';
 import { Toast } from '../../shared/toast';
 import { confirmDialog } from '../../shared/confirm';
 import { errorText } from '../../shared/ports';
+import { useLoad } from '../../shared/useLoad';
 import { Modal } from '../../shared/Modal';
 import { exportCsv, exportPdf } from '../../shared/exportTable';
 import { Audit } from '../../shell/audit';
@@ -151,9 +152,29 @@ function GuestEditor({ guest, all, onClose, onSaved }: { guest: Guest; all: Gues
   );
 }
 
+async function loadLists(): Promise<Lists> {
+  const [customers, bookings, rooms, roomTypes, addons, printConfig, company] = await Promise.all([
+    dataApi.getCustomers(),
+    dataApi.getBookings(),
+    dataApi.getRooms(),
+    dataApi.getRoomTypes(),
+    dataApi.getAddons(),
+    dataApi.getPrintConfig(),
+    dataApi.getCompanyDetails(),
+  ]);
+  return {
+    customers: customers ?? [],
+    bookings: bookings ?? [],
+    rooms: rooms ?? [],
+    roomTypes: roomTypes ?? [],
+    addons: addons ?? [],
+    printConfig: printConfig ?? null,
+    company: company ?? null,
+  };
+}
+
 export function GuestRegister() {
-  const [lists, setLists] = useState<Lists>(EMPTY);
-  const [loading, setLoading] = useState(true);
+  const { value: lists, setValue: setLists, loading, reload } = useLoad<Lists>(loadLists, EMPTY);
   const [search, setSearch] = useState('');
   const [sort, setSort] = useState<GuestSort>('most');
   const [selectedId, setSelectedId] = useState<string | null>(null);
@@ -161,37 +182,6 @@ export function GuestRegister() {
   const [viewing, setViewing] = useState<FrontBooking | null>(null);
   const canEdit = useHasPermission('edit_booking');
   const canDelete = useHasPermission('delete_booking');
-
-  const reload = useCallback(async () => {
-    try {
-      const [customers, bookings, rooms, roomTypes, addons, printConfig, company] = await Promise.all([
-        dataApi.getCustomers(),
-        dataApi.getBookings(),
-        dataApi.getRooms(),
-        dataApi.getRoomTypes(),
-        dataApi.getAddons(),
-        dataApi.getPrintConfig(),
-        dataApi.getCompanyDetails(),
-      ]);
-      setLists({
-        customers: customers ?? [],
-        bookings: bookings ?? [],
-        rooms: rooms ?? [],
-        roomTypes: roomTypes ?? [],
-        addons: addons ?? [],
-        printConfig: printConfig ?? null,
-        company: company ?? null,
-      });
-    } catch (err) {
-      Toast.error(`Load failed: ${errorText(err)}`);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
 
   const idx = useMemo(() => indexMasters({ ...lists, services: [] }), [lists]);
   const entries = useMemo(
