@@ -199,6 +199,20 @@ export default function InventoryPage() {
 
   const movement = (movement: MovementKind, item: InventoryItem, from?: string) => setDialog({ kind: 'movement', movement, item, from });
 
+  // A non-consumable goes out by Issue; Return is offered only while some are out.
+  const issueReturn = (i: InventoryItem) => (
+    <>
+      <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('issue', i)}>
+        Issue
+      </button>
+      {Number(i.inUseCount) > 0 ? (
+        <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('return', i)}>
+          Return
+        </button>
+      ) : null}
+    </>
+  );
+
   const rowActions = (i: InventoryItem) =>
     canEdit ? (
       <div className="inv-actions">
@@ -212,16 +226,7 @@ export default function InventoryPage() {
           Buy
         </button>
         {isNonConsumable(i) ? (
-          <>
-            <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('issue', i)}>
-              Issue
-            </button>
-            {Number(i.inUseCount) > 0 ? (
-              <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('return', i)}>
-                Return
-              </button>
-            ) : null}
-          </>
+          issueReturn(i)
         ) : (
           <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('consume', i)}>
             Use
@@ -593,16 +598,7 @@ export default function InventoryPage() {
                   </div>
                 </dl>
                 {canEdit ? (
-                  <div className="inv-actions">
-                    <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('issue', i)}>
-                      Issue
-                    </button>
-                    {Number(i.inUseCount) > 0 ? (
-                      <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('return', i)}>
-                        Return
-                      </button>
-                    ) : null}
-                  </div>
+                  <div className="inv-actions">{issueReturn(i)}</div>
                 ) : null}
               </article>
             ))}
