@@ -266,6 +266,36 @@ function TypeChoice({ value, onChange }: { value: string; onChange(v: string): v
   );
 }
 
+/** The fields that say what kind of item it is, alike in the add and the edit dialog. */
+function KindFields(p: {
+  category: string;
+  onCategory(v: string): void;
+  unit: string;
+  onUnit(v: string): void;
+  unitPlaceholder?: string;
+  itemType: string;
+  onItemType(v: string): void;
+}) {
+  return (
+    <>
+      <div className="inv-form-grid">
+        <label className="rv-field">
+          <span>Category</span>
+          <CategorySelect value={p.category} onChange={p.onCategory} />
+        </label>
+        <label className="rv-field">
+          <span>Unit</span>
+          <input placeholder={p.unitPlaceholder} value={p.unit} onChange={(e) => p.onUnit(e.target.value)} />
+        </label>
+      </div>
+      <div className="rv-field">
+        <span>Item Type</span>
+        <TypeChoice value={p.itemType} onChange={p.onItemType} />
+      </div>
+    </>
+  );
+}
+
 export function AddItemDialog({
   godowns,
   onClose,
@@ -310,20 +340,15 @@ export function AddItemDialog({
         <span>Item Name</span>
         <input data-autofocus required placeholder="e.g. Bath Towel" value={form.name} onChange={(e) => set({ name: e.target.value })} />
       </label>
-      <div className="inv-form-grid">
-        <label className="rv-field">
-          <span>Category</span>
-          <CategorySelect value={form.category} onChange={(category) => set({ category })} />
-        </label>
-        <label className="rv-field">
-          <span>Unit</span>
-          <input placeholder="pcs, kg, litre" value={form.unit} onChange={(e) => set({ unit: e.target.value })} />
-        </label>
-      </div>
-      <div className="rv-field">
-        <span>Item Type</span>
-        <TypeChoice value={form.itemType} onChange={(itemType) => set({ itemType })} />
-      </div>
+      <KindFields
+        category={form.category}
+        onCategory={(category) => set({ category })}
+        unit={form.unit}
+        onUnit={(unit) => set({ unit })}
+        unitPlaceholder="pcs, kg, litre"
+        itemType={form.itemType}
+        onItemType={(itemType) => set({ itemType })}
+      />
       <div className="inv-form-grid">
         <label className="rv-field">
           <span>Asset Nature</span>
@@ -422,20 +447,7 @@ export function EditItemDialog({
         <span>Name</span>
         <input data-autofocus required value={name} onChange={(e) => setName(e.target.value)} />
       </label>
-      <div className="inv-form-grid">
-        <label className="rv-field">
-          <span>Category</span>
-          <CategorySelect value={category} onChange={setCategory} />
-        </label>
-        <label className="rv-field">
-          <span>Unit</span>
-          <input value={unit} onChange={(e) => setUnit(e.target.value)} />
-        </label>
-      </div>
-      <div className="rv-field">
-        <span>Item Type</span>
-        <TypeChoice value={itemType} onChange={setItemType} />
-      </div>
+      <KindFields category={category} onCategory={setCategory} unit={unit} onUnit={setUnit} itemType={itemType} onItemType={setItemType} />
       <div className="inv-form-grid">
         <label className="rv-field">
           <span>Asset Nature</span>
