@@ -2,9 +2,9 @@
 // from "+ Add New" can be filled in while the form stays open.
 
 import type { Ledger, LedgerGroup } from '../rules/books';
-import { groupedLedgers } from '../rules/bulk';
 import { FORM_MODES, cleanAmountText, type VoucherFormValues } from '../rules/voucher';
 import { Modal } from '../../shared/Modal';
+import { LedgerOptions } from './LedgerOptions';
 
 export interface VoucherFormProps {
   values: VoucherFormValues;
@@ -20,8 +20,6 @@ export interface VoucherFormProps {
 export function VoucherForm({ values, onChange, ledgers, groups, busy, onDiscard, onSave, onAddLedger }: VoucherFormProps) {
   const editing = values.editingId !== null;
   const set = (patch: Partial<VoucherFormValues>) => onChange({ ...values, ...patch });
-  const grouped = groupedLedgers(ledgers, groups);
-  const ungrouped = ledgers.filter((l) => !groups.some((g) => g.id === l.groupId));
   const chooseLedger = (id: string) => {
     const ledger = ledgers.find((l) => l.id === id);
     if (!ledger) {
@@ -84,24 +82,7 @@ export function VoucherForm({ values, onChange, ledgers, groups, busy, onDiscard
             <span>Ledger Head</span>
             <select value={values.ledgerId} onChange={(e) => chooseLedger(e.target.value)} data-autofocus>
               <option value="">Select Ledger…</option>
-              {grouped.map(({ group, ledgers: ls }) => (
-                <optgroup key={group.id} label={group.name}>
-                  {ls.map((l) => (
-                    <option key={l.id} value={l.id}>
-                      {l.name}
-                    </option>
-                  ))}
-                </optgroup>
-              ))}
-              {ungrouped.length ? (
-                <optgroup label="—">
-                  {ungrouped.map((l) => (
-                    <option key={l.id} value={l.id}>
-                      {l.name}
-                    </option>
-                  ))}
-                </optgroup>
-              ) : null}
+              <LedgerOptions ledgers={ledgers} groups={groups} withUngrouped />
             </select>
           </label>
           <button type="button" className="rv-btn rv-btn-small" onClick={onAddLedger}>
