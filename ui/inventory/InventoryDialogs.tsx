@@ -3,6 +3,7 @@
 // to the page, which runs the rule and saves; a refusal keeps the dialog open with its values.
 import { useState, type FormEvent, type ReactNode } from 'react';
 import { Modal } from '../shared/Modal';
+import { useBusy } from '../shared/useBusy';
 import { localDateISO } from '../shared/format';
 import { formatRupee } from '../shared/money';
 import {
@@ -77,18 +78,11 @@ function DialogFrame({
   );
 }
 
-function useBusy() {
-  const [busy, setBusy] = useState(false);
+/** Closes (onDone) only after work that succeeded, once the busy state is over. */
+function useBusyDialog() {
+  const [busy, runBusy] = useBusy();
   const run = async (work: () => Promise<boolean>, onDone?: () => void) => {
-    if (busy) return;
-    setBusy(true);
-    let ok = false;
-    try {
-      ok = await work();
-    } finally {
-      setBusy(false);
-    }
-    if (ok) onDone?.();
+    if (await runBusy(work)) onDone?.();
   };
   return [busy, run] as const;
 }
@@ -146,7 +140,7 @@ export function MovementDialog({
   const [issuedTo, setIssuedTo] = useState('');
   const [note, setNote] = useState('');
   const [date, setDate] = useState('');
-  const [busy, run] = useBusy();
+  const [busy, run] = useBusyDialog();
   const q = Number(quantity);
   const godownLabel = kind === 'transfer' ? 'From Godown' : kind === 'return' ? 'Return to Godown' : 'Godown';
 
@@ -306,7 +300,7 @@ export function AddItemDialog({
   onSubmit: Submit<NewItemInput>;
 }) {
   const [form, setForm] = useState<AddForm>(() => freshAddForm(godowns));
-  const [busy, run] = useBusy();
+  const [busy, run] = useBusyDialog();
   const set = (patch: Partial<AddForm>) => setForm((f) => ({ ...f, ...patch }));
   const submit = (again: boolean) =>
     void run(
@@ -414,7 +408,7 @@ export function EditItemDialog({
   const [price, setPrice] = useState(String(item.lastPrice ?? 0));
   const [godownId, setGodownId] = useState(godowns[0]?.id ?? '');
   const [reason, setReason] = useState('');
-  const [busy, run] = useBusy();
+  const [busy, run] = useBusyDialog();
   const delta = newTotal === '' ? 0 : Number(newTotal) - opened;
   const rate = price === '' ? Number(item.lastPrice) || 0 : Number(price) || 0;
 
@@ -521,7 +515,7 @@ export function BulkDialog({
   const [price, setPrice] = useState<Record<string, string>>({});
   const [category, setCategory] = useState('');
   const [minThreshold, setMinThreshold] = useState('');
-  const [busy, run] = useBusy();
+  const [busy, run] = useBusyDialog();
   const title = op === 'purchase' ? 'Bulk Purchase' : op === 'consume' ? 'Bulk Consume' : 'Bulk Edit';
   const confirm = op === 'purchase' ? 'Confirm Purchase' : op === 'consume' ? 'Confirm Consume' : 'Apply Edit';
 
@@ -659,7 +653,7 @@ export function GodownDialog({
 }) {
   const [name, setName] = useState(godown?.name ?? '');
   const [description, setDescription] = useState(godown?.description ?? '');
-  const [busy, run] = useBusy();
+  const [busy, run] = useBusyDialog();
   return (
     <DialogFrame
       id="inv-godown"

@@ -6,6 +6,7 @@ import { dataApi } from '../store';
 import type { RestaurantStockItem, StockCategory } from '../store';
 import { formatRupee } from '../shared/money';
 import { Modal } from '../shared/Modal';
+import { useBusy } from '../shared/useBusy';
 import { Toast } from '../shared/toast';
 import { confirmDialog } from '../shared/confirm';
 import { Audit } from '../shell/audit';
@@ -268,13 +269,11 @@ function MovementDialog({ item, kind, onClose }: { item: RestaurantStockItem; ki
   const [q, setQ] = useState('');
   const [price, setPrice] = useState(String(item.lastPrice ?? ''));
   const [note, setNote] = useState('');
-  const [busy, setBusy] = useState(false);
+  const [busy, run] = useBusy();
 
-  const confirm = async () => {
-    if (busy) return;
-    const now = Date.now();
-    setBusy(true);
-    try {
+  const confirm = () =>
+    run(async () => {
+      const now = Date.now();
       const [stock, logs, ledgers, groups, transactions] = await Promise.all([
         dataApi.getRestaurantStock(),
         dataApi.getRestaurantStockLogs(),
@@ -304,10 +303,7 @@ function MovementDialog({ item, kind, onClose }: { item: RestaurantStockItem; ki
       Toast.success('Stock updated');
       onClose();
       await reload();
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   return (
     <Modal

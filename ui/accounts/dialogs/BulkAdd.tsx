@@ -4,6 +4,7 @@ import { useState } from 'react';
 import type { Ledger, LedgerGroup } from '../rules/books';
 import { BULK_MODES, BULK_TYPES, cleanAmountText, emptyBulkRow, type BulkRow } from '../rules/voucher';
 import { Modal } from '../../shared/Modal';
+import { useBusy } from '../../shared/useBusy';
 import { TrashIcon } from '../../shared/icons';
 import { LedgerOptions } from './LedgerOptions';
 
@@ -19,18 +20,13 @@ export interface BulkAddProps {
 
 export function BulkAdd({ ledgers, groups, onClose, onPost }: BulkAddProps) {
   const [rows, setRows] = useState<BulkRow[]>(freshRows);
-  const [busy, setBusy] = useState(false);
+  const [busy, run] = useBusy();
   const setRow = (i: number, patch: Partial<BulkRow>) => setRows((rs) => rs.map((r, j) => (j === i ? { ...r, ...patch } : r)));
 
-  const post = async () => {
-    if (busy) return;
-    setBusy(true);
-    try {
+  const post = () =>
+    run(async () => {
       if (await onPost(rows)) setRows(freshRows());
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   return (
     <Modal

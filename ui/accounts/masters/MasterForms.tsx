@@ -4,6 +4,7 @@ import { useState } from 'react';
 import type { Ledger, LedgerGroup } from '../rules/books';
 import { NATURES, cleanBalanceText, type GroupForm as GroupValues, type LedgerForm as LedgerValues } from '../rules/masters';
 import { Modal } from '../../shared/Modal';
+import { useBusy } from '../../shared/useBusy';
 
 export interface LedgerFormProps {
   ledger: Ledger | null;
@@ -20,16 +21,8 @@ export function LedgerFormDialog({ ledger, initialName, groups, onCancel, onSave
     groupId: ledger?.groupId ?? '',
     openingBalance: ledger ? String(ledger.openingBalance ?? 0) : '',
   }));
-  const [busy, setBusy] = useState(false);
-  const submit = async () => {
-    if (busy) return;
-    setBusy(true);
-    try {
-      await onSave(values);
-    } finally {
-      setBusy(false);
-    }
-  };
+  const [busy, run] = useBusy();
+  const submit = () => run(async () => onSave(values));
   return (
     <Modal
       title={ledger ? 'Edit Ledger' : 'New Ledger'}
