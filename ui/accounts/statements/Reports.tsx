@@ -217,6 +217,17 @@ export function BalanceSheetView({
   );
   const plOpen = ex.isOpen('pl');
   const n = audit?.issues.length ?? 0;
+  const blocks = (lines: GroupLine[]) =>
+    lines.map((line) => (
+      <GroupBlock
+        key={line.group.id}
+        line={line}
+        expanded={ex.isOpen(line.group.id)}
+        toggle={() => ex.toggle(line.group.id)}
+        openLedger={openLedger}
+        hideZeroLedgers={false}
+      />
+    ));
 
   return (
     <div className="rv-fin-statement">
@@ -247,16 +258,7 @@ export function BalanceSheetView({
         <section className="rv-card rv-fin-section" aria-label="Equities & Liabilities">
           <h3 className="rv-fin-h3">Equities &amp; Liabilities</h3>
           <ul className="rv-fin-groups">
-            {sheet.liabilityGroups.map((line) => (
-              <GroupBlock
-                key={line.group.id}
-                line={line}
-                expanded={ex.isOpen(line.group.id)}
-                toggle={() => ex.toggle(line.group.id)}
-                openLedger={openLedger}
-                hideZeroLedgers={false}
-              />
-            ))}
+            {blocks(sheet.liabilityGroups)}
             <li className="rv-fin-group">
               <button type="button" className="rv-fin-group-line" aria-expanded={plOpen} onClick={() => ex.toggle('pl')}>
                 <span>
@@ -319,16 +321,7 @@ export function BalanceSheetView({
         <section className="rv-card rv-fin-section" aria-label="Financial Assets">
           <h3 className="rv-fin-h3">Financial Assets</h3>
           <ul className="rv-fin-groups">
-            {sheet.assetGroups.map((line) => (
-              <GroupBlock
-                key={line.group.id}
-                line={line}
-                expanded={ex.isOpen(line.group.id)}
-                toggle={() => ex.toggle(line.group.id)}
-                openLedger={openLedger}
-                hideZeroLedgers={false}
-              />
-            ))}
+            {blocks(sheet.assetGroups)}
           </ul>
           <div className="rv-fin-foot">
             <span>Total Assets</span>
