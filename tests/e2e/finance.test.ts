@@ -5,7 +5,7 @@
 import { statSync } from 'node:fs';
 import type { Page } from 'playwright-core';
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, stopApp, waitFor } from './journeys';
+import { COMPANY, launchSeeded, readDoc, stopApp, waitFor } from './journeys';
 import { hashPassword } from '../../ui/store/password';
 import type { Transaction } from '../../ui/accounts/rules/books';
 
@@ -18,7 +18,7 @@ async function seedDoc() {
   };
   return {
     dbVersion: 1,
-    companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' },
+    companyDetails: COMPANY,
     users: [
       await user('u_books', 'books', 'Meera Accounts', 'accountant'),
       await user('u_boss', 'boss', 'Arun Manager', 'manager'),
