@@ -12,6 +12,7 @@ import { useLoad } from '../shared/useLoad';
 import { PasskeyPrompt } from '../shared/PasskeyPrompt';
 import { exportCsv, exportPdf } from '../shared/exportTable';
 import { formatRupee } from '../shared/money';
+import { toggled } from '../shared/sets';
 import { Audit } from '../shell/audit';
 import { useHasPermission } from '../shell/hooks';
 import { AddItemDialog, BulkDialog, EditItemDialog, GodownDialog, MovementDialog } from './InventoryDialogs';
@@ -242,12 +243,7 @@ export default function InventoryPage() {
 
   const allShownSelected = shown.length > 0 && shown.every((i) => selected.has(i.id));
   const toggle = (id: string) =>
-    setSelected((s) => {
-      const next = new Set(s);
-      if (next.has(id)) next.delete(id);
-      else next.add(id);
-      return next;
-    });
+    setSelected((s) => toggled(s, id));
 
   const doExport = (kind: 'csv' | 'pdf') => {
     const rows = exportRows(shown, godowns);

@@ -4,6 +4,7 @@ import { useMemo, useState } from 'react';
 import type { FinanceViewContext } from '../financeView';
 import { exportCsv, exportPdf } from '../../shared/exportTable';
 import { formatRupee } from '../../shared/money';
+import { toggled } from '../../shared/sets';
 import {
   formatDecimal2,
   ledgerIdByName,
@@ -120,12 +121,7 @@ function useExpanded() {
   return {
     isOpen: (id: string) => open.has(id),
     toggle: (id: string) =>
-      setOpen((prev) => {
-        const next = new Set(prev);
-        if (next.has(id)) next.delete(id);
-        else next.add(id);
-        return next;
-      }),
+      setOpen((prev) => toggled(prev, id)),
   };
 }
 

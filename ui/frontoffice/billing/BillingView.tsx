@@ -12,6 +12,7 @@ import { errorText } from '../../shared/ports';
 import { useLoad } from '../../shared/useLoad';
 import { localDateISO } from '../../shared/format';
 import { Modal } from '../../shared/Modal';
+import { toggled } from '../../shared/sets';
 import { Audit } from '../../shell/audit';
 import { Auth } from '../../shell/auth';
 import { roomNumbers } from '../rules/board';
@@ -273,12 +274,7 @@ export function BillingView() {
   };
 
   const toggleTab = (id: string) =>
-    setTicked((prev) => {
-      const next = new Set(prev);
-      if (next.has(id)) next.delete(id);
-      else next.add(id);
-      return next;
-    });
+    setTicked((prev) => toggled(prev, id));
 
   const total = bill ? bill.net + tabsTotal : 0;
 
