@@ -1,8 +1,8 @@
 // The Inventory page's dialogs: a stock movement, a new item, the item editor with its stock
 // correction, the bulk dialogs and the godown form. Each collects what the user typed and hands it
 // to the page, which runs the rule and saves; a refusal keeps the dialog open with its values.
-import { useState, type FormEvent, type ReactNode } from 'react';
-import { Modal } from '../shared/Modal';
+import { useState } from 'react';
+import { FormModal, type FormModalProps } from '../shared/FormModal';
 import { useBusy } from '../shared/useBusy';
 import { localDateISO } from '../shared/format';
 import { formatRupee } from '../shared/money';
@@ -21,61 +21,8 @@ import { CATEGORIES } from './rules/view';
 /** Resolves true when the dialog may close (the change was saved). */
 type Submit<T> = (value: T) => Promise<boolean>;
 
-function DialogFrame({
-  id,
-  title,
-  subtitle,
-  onClose,
-  confirmLabel,
-  confirmDisabled,
-  busy,
-  width,
-  extraButtons,
-  onSubmit,
-  children,
-}: {
-  id: string;
-  title: string;
-  subtitle?: ReactNode;
-  onClose(): void;
-  confirmLabel: string;
-  confirmDisabled?: boolean;
-  busy: boolean;
-  width?: number;
-  extraButtons?: ReactNode;
-  onSubmit(): void;
-  children: ReactNode;
-}) {
-  return (
-    <Modal
-      title={title}
-      subtitle={subtitle}
-      onClose={busy ? undefined : onClose}
-      width={width ?? 480}
-      footer={
-        <>
-          <button type="button" className="rv-btn" onClick={onClose} disabled={busy}>
-            Cancel
-          </button>
-          {extraButtons}
-          <button type="submit" form={id} className="rv-btn rv-btn-primary" disabled={busy || confirmDisabled}>
-            {confirmLabel}
-          </button>
-        </>
-      }
-    >
-      <form
-        id={id}
-        className="inv-form"
-        onSubmit={(e: FormEvent) => {
-          e.preventDefault();
-          if (!busy && !confirmDisabled) onSubmit();
-        }}
-      >
-        {children}
-      </form>
-    </Modal>
-  );
+function DialogFrame(p: Omit<FormModalProps, 'formClassName' | 'noValidate' | 'cancelLabel'> & { title: string; busy: boolean; confirmLabel: string }) {
+  return <FormModal {...p} formClassName="inv-form" />;
 }
 
 /** Closes (onDone) only after work that succeeded, once the busy state is over. */

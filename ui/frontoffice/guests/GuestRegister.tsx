@@ -10,6 +10,7 @@ import { confirmDialog } from '../../shared/confirm';
 import { errorText } from '../../shared/ports';
 import { useLoad } from '../../shared/useLoad';
 import { Modal } from '../../shared/Modal';
+import { FormModal } from '../../shared/FormModal';
 import { exportCsv, exportPdf } from '../../shared/exportTable';
 import { Audit } from '../../shell/audit';
 import { useHasPermission } from '../../shell/hooks';
@@ -81,73 +82,59 @@ function GuestEditor({ guest, all, onClose, onSaved }: { guest: Guest; all: Gues
         if (!saving && (e.target as HTMLElement).classList.contains('rv-overlay')) onClose();
       }}
     >
-      <Modal
+      <FormModal
+        id="rv-guest-edit"
         title="Edit Guest Record"
         subtitle={guest.name || 'Untitled'}
-        onClose={saving ? undefined : onClose}
-        footer={
-          <>
-            <button type="button" className="rv-btn" onClick={onClose} disabled={saving}>
-              Cancel
-            </button>
-            <button type="submit" form="rv-guest-edit" className="rv-btn rv-btn-primary" disabled={saving}>
-              {saving ? 'Saving…' : 'Save Changes'}
-            </button>
-          </>
-        }
+        onClose={onClose}
+        busy={saving}
+        confirmLabel={saving ? 'Saving…' : 'Save Changes'}
+        formClassName="rv-guest-form"
+        onSubmit={() => void save()}
       >
-        <form
-          id="rv-guest-edit"
-          className="rv-guest-form"
-          onSubmit={(e) => {
-            e.preventDefault();
-            if (!saving) void save();
-          }}
-        >
-          <label className="rv-field">
-            <span>Full Name *</span>
-            <input value={form.name ?? ''} onChange={(e) => set({ name: e.target.value })} />
-          </label>
-          <label className="rv-field">
-            <span>Phone *</span>
-            <input inputMode="numeric" value={form.phone ?? ''} onChange={(e) => set({ phone: e.target.value.replace(/\D/g, '').slice(0, 10) })} />
-          </label>
-          <label className="rv-field">
-            <span>Email</span>
-            <input type="email" value={form.email ?? ''} onChange={(e) => set({ email: e.target.value })} />
-          </label>
-          <label className="rv-field">
-            <span>Vehicle No.</span>
-            <input value={form.vehicleNo ?? ''} onChange={(e) => set({ vehicleNo: e.target.value.toUpperCase().slice(0, 13) })} />
-          </label>
-          <label className="rv-field rv-guest-wide">
-            <span>Address</span>
-            <input value={form.address ?? ''} onChange={(e) => set({ address: e.target.value })} />
-          </label>
-          <label className="rv-field">
-            <span>Pincode</span>
-            <input inputMode="numeric" value={form.pincode ?? ''} onChange={(e) => set({ pincode: e.target.value.replace(/\D/g, '').slice(0, 6) })} />
-          </label>
-          <label className="rv-field">
-            <span>ID Proof Type</span>
-            <select value={form.idProofType || 'Aadhaar'} onChange={(e) => set({ idProofType: e.target.value })}>
-              {/* A kind stored by an older version or typed elsewhere is shown as it is, not as the first option. */}
-              {form.idProofType && !(ID_PROOF_TYPES as readonly string[]).includes(form.idProofType) ? (
-                <option value={form.idProofType}>{form.idProofType}</option>
-              ) : null}
-              {ID_PROOF_TYPES.map((t) => (
-                <option key={t} value={t}>
-                  {t}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="rv-field">
-            <span>ID Proof Number</span>
-            <input value={form.idProofNo ?? ''} onChange={(e) => set({ idProofNo: e.target.value })} />
-          </label>
-        </form>
-      </Modal>
+        <label className="rv-field">
+          <span>Full Name *</span>
+          <input value={form.name ?? ''} onChange={(e) => set({ name: e.target.value })} />
+        </label>
+        <label className="rv-field">
+          <span>Phone *</span>
+          <input inputMode="numeric" value={form.phone ?? ''} onChange={(e) => set({ phone: e.target.value.replace(/\D/g, '').slice(0, 10) })} />
+        </label>
+        <label className="rv-field">
+          <span>Email</span>
+          <input type="email" value={form.email ?? ''} onChange={(e) => set({ email: e.target.value })} />
+        </label>
+        <label className="rv-field">
+          <span>Vehicle No.</span>
+          <input value={form.vehicleNo ?? ''} onChange={(e) => set({ vehicleNo: e.target.value.toUpperCase().slice(0, 13) })} />
+        </label>
+        <label className="rv-field rv-guest-wide">
+          <span>Address</span>
+          <input value={form.address ?? ''} onChange={(e) => set({ address: e.target.value })} />
+        </label>
+        <label className="rv-field">
+          <span>Pincode</span>
+          <input inputMode="numeric" value={form.pincode ?? ''} onChange={(e) => set({ pincode: e.target.value.replace(/\D/g, '').slice(0, 6) })} />
+        </label>
+        <label className="rv-field">
+          <span>ID Proof Type</span>
+          <select value={form.idProofType || 'Aadhaar'} onChange={(e) => set({ idProofType: e.target.value })}>
+            {/* A kind stored by an older version or typed elsewhere is shown as it is, not as the first option. */}
+            {form.idProofType && !(ID_PROOF_TYPES as readonly string[]).includes(form.idProofType) ? (
+              <option value={form.idProofType}>{form.idProofType}</option>
+            ) : null}
+            {ID_PROOF_TYPES.map((t) => (
+              <option key={t} value={t}>
+                {t}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="rv-field">
+          <span>ID Proof Number</span>
+          <input value={form.idProofNo ?? ''} onChange={(e) => set({ idProofNo: e.target.value })} />
+        </label>
+      </FormModal>
     </div>
   );
 }
