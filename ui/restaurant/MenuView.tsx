@@ -10,7 +10,7 @@ import { confirmDialog } from '../shared/confirm';
 import { Audit } from '../shell/audit';
 import { categoryList, isActive, saveMenuItem, stockLinkText, type MenuItemForm } from './rules/menu';
 import { saveFailed, useRestaurant } from './context';
-import { ManagedNamedList } from './NamedListDialog';
+import { ManageLabel, ManagedNamedList } from './NamedListDialog';
 
 export function MenuView() {
   const { data, canEdit, reload } = useRestaurant();
@@ -188,12 +188,7 @@ function MenuItemDialog({ item, categories, onManage, onClose }: { item?: MenuIt
         <input aria-label="Name" value={form.name} onChange={(e) => set({ name: e.target.value })} data-autofocus />
       </label>
       <label className="rv-field">
-        <span>
-          Category{' '}
-          <button type="button" className="rv-btn rv-btn-small" onClick={onManage}>
-            + Manage
-          </button>
-        </span>
+        <ManageLabel text="Category" onManage={onManage} />
         <select aria-label="Category" value={form.category} onChange={(e) => set({ category: e.target.value })}>
           {categories.length === 0 ? <option value="">— No categories — click Manage —</option> : null}
           {categories.map((c) => (

@@ -201,3 +201,15 @@ export function ManagedNamedList<T extends Named, I>(p: ManagedNamedListProps<T,
     />
   );
 }
+
+/** A field's caption with the button that opens its list for editing. */
+export function ManageLabel({ text, onManage }: { text: string; onManage: () => void }) {
+  return (
+    <span>
+      {text}{' '}
+      <button type="button" className="rv-btn rv-btn-small" onClick={onManage}>
+        + Manage
+      </button>
+    </span>
+  );
+}

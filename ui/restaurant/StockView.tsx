@@ -13,7 +13,7 @@ import { Audit } from '../shell/audit';
 import { byOrder, type Named } from './rules/menu';
 import { isLow, kitchenMovement, saveStockItem, type MovementKind, type StockItemForm } from './rules/stock';
 import { dayMonTime, saveFailed, useRestaurant } from './context';
-import { ManagedNamedList } from './NamedListDialog';
+import { ManageLabel, ManagedNamedList } from './NamedListDialog';
 
 const MOVEMENT_SIGN: Record<string, string> = { consume: '−', purchase: '+' };
 
@@ -220,12 +220,7 @@ function StockItemDialog({ item, onManage, onClose }: { item?: RestaurantStockIt
       </label>
       <div className="rv-grid-2">
         <label className="rv-field">
-          <span>
-            Category{' '}
-            <button type="button" className="rv-btn rv-btn-small" onClick={() => onManage('categories')}>
-              + Manage
-            </button>
-          </span>
+          <ManageLabel text="Category" onManage={() => onManage('categories')} />
           <select aria-label="Category" value={form.category} onChange={(e) => set({ category: e.target.value })}>
             {withOwn(cats, form.category).map((x) => (
               <option key={x.id}>{x.name}</option>
@@ -233,12 +228,7 @@ function StockItemDialog({ item, onManage, onClose }: { item?: RestaurantStockIt
           </select>
         </label>
         <label className="rv-field">
-          <span>
-            Unit{' '}
-            <button type="button" className="rv-btn rv-btn-small" onClick={() => onManage('units')}>
-              + Manage
-            </button>
-          </span>
+          <ManageLabel text="Unit" onManage={() => onManage('units')} />
           <select aria-label="Unit" value={form.unit} onChange={(e) => set({ unit: e.target.value })}>
             {withOwn(units, form.unit).map((x) => (
               <option key={x.id}>{x.name}</option>
