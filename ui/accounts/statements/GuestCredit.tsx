@@ -5,6 +5,7 @@ import { useMemo, useState } from 'react';
 import { dataApi } from '../../store';
 import type { Transaction } from '../../store';
 import { FormModal } from '../../shared/FormModal';
+import { BackdropClick } from '../../shared/BackdropClick';
 import { Toast } from '../../shared/toast';
 import { confirmDialog } from '../../shared/confirm';
 import { errorText } from '../../shared/ports';
@@ -124,11 +125,7 @@ export function SettlementDialog({
   };
 
   return (
-    <div
-      onClick={(e) => {
-        if (!saving && (e.target as HTMLElement).classList.contains('rv-overlay')) onClose();
-      }}
-    >
+    <BackdropClick onClose={saving ? undefined : onClose}>
       <FormModal
         id="rv-settlement"
         title="Record Settlement"
@@ -180,6 +177,6 @@ export function SettlementDialog({
           <input value={narration} maxLength={200} placeholder="e.g. Cleared via UPI ref 4321" onChange={(e) => setNarration(e.target.value)} />
         </label>
       </FormModal>
-    </div>
+    </BackdropClick>
   );
 }

@@ -12,6 +12,7 @@ import { errorText } from '../../shared/ports';
 import { useLoad } from '../../shared/useLoad';
 import { localDateISO } from '../../shared/format';
 import { Modal } from '../../shared/Modal';
+import { BackdropClick } from '../../shared/BackdropClick';
 import { toggled } from '../../shared/sets';
 import { Audit } from '../../shell/audit';
 import { Auth } from '../../shell/auth';
@@ -466,12 +467,7 @@ export function BillingView() {
 
       {preview && invoice ? (
         // A click on the dimmed ground beside the dialog closes it too.
-        <div
-          className="rv-preview-host"
-          onClick={(e) => {
-            if ((e.target as HTMLElement).classList.contains('rv-overlay')) closePreview();
-          }}
-        >
+        <BackdropClick className="rv-preview-host" onClose={closePreview}>
         <Modal title="Live Document Preview" onClose={closePreview} width={860}>
           <FitPreview className="rv-doc-preview" viewportHeight={0.62}>
             <StayDocument data={invoice} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
@@ -501,7 +497,7 @@ export function BillingView() {
             </button>
           </div>
         </Modal>
-        </div>
+        </BackdropClick>
       ) : null}
     </section>
   );

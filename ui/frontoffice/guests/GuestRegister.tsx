@@ -11,6 +11,7 @@ import { errorText } from '../../shared/ports';
 import { useLoad } from '../../shared/useLoad';
 import { Modal } from '../../shared/Modal';
 import { FormModal } from '../../shared/FormModal';
+import { BackdropClick } from '../../shared/BackdropClick';
 import { exportCsv, exportPdf } from '../../shared/exportTable';
 import { Audit } from '../../shell/audit';
 import { useHasPermission } from '../../shell/hooks';
@@ -77,11 +78,7 @@ function GuestEditor({ guest, all, onClose, onSaved }: { guest: Guest; all: Gues
   };
 
   return (
-    <div
-      onClick={(e) => {
-        if (!saving && (e.target as HTMLElement).classList.contains('rv-overlay')) onClose();
-      }}
-    >
+    <BackdropClick onClose={saving ? undefined : onClose}>
       <FormModal
         id="rv-guest-edit"
         title="Edit Guest Record"
@@ -135,7 +132,7 @@ function GuestEditor({ guest, all, onClose, onSaved }: { guest: Guest; all: Gues
           <input value={form.idProofNo ?? ''} onChange={(e) => set({ idProofNo: e.target.value })} />
         </label>
       </FormModal>
-    </div>
+    </BackdropClick>
   );
 }
 
@@ -393,11 +390,7 @@ export function GuestRegister() {
       ) : null}
 
       {viewing ? (
-        <div
-          onClick={(e) => {
-            if ((e.target as HTMLElement).classList.contains('rv-overlay')) closeViewer();
-          }}
-        >
+        <BackdropClick onClose={closeViewer}>
           <Modal title="Audit Record Viewer" subtitle="Historical Transaction Data" onClose={closeViewer} width={860}>
             <FitPreview className="rv-doc-preview" viewportHeight={0.62}>
               <StayDocument data={viewerDoc(false)!} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
@@ -430,7 +423,7 @@ export function GuestRegister() {
               </button>
             </div>
           </Modal>
-        </div>
+        </BackdropClick>
       ) : null}
     </section>
   );
