@@ -4,8 +4,8 @@
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor, diskStamp } from './journeys';
-import { ledgerBalances, type Ledger, type LedgerGroup, type Transaction } from '../../ui/accounts/rules/books';
+import { COMPANY, checkedInStay, guest, launchSeeded, readBooks, room, signInAsAdmin, stopApp, waitFor, diskStamp } from './journeys';
+import type { Transaction } from '../../ui/accounts/rules/books';
 
 const DAY = 86400000;
 const B1 = '251216-SBI-0007';
@@ -15,29 +15,20 @@ function seedDoc() {
   // Two started days ago: 2 nights at 2,500 = 5,000; one started day for the second guest.
   const twoDays = new Date(Date.now() - 2 * DAY + 30 * 60000).toISOString();
   const oneDay = new Date(Date.now() - 3 * 3600000).toISOString();
-  const booking = (id: string, customerId: string, roomId: string, checkIn: string, advance: number) => ({
-    id, customerId, roomIds: [roomId], checkInDate: checkIn, checkInTime: '10:00', checkOutDate: checkIn, checkOutTime: '10:00',
-    status: 'checked-in', members: { males: 1, females: 0, children: 0 }, advancePayment: advance,
-    ...(advance ? { advancePaymentMode: 'Cash' } : {}), advanceReceiptNo: id, purposeOfVisit: 'Business', comingFrom: '', goingTo: '',
-    referenceBy: '', addons: [], services: [], bookingDate: checkIn,
-  });
   return {
     dbVersion: 1,
-    companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '32ABCDE1234F1Z5' },
+    companyDetails: { ...COMPANY, gstn: '32ABCDE1234F1Z5' },
     printConfig: {
       format: 'half_a4', headerTitle: 'Premium Hospitality Audit', subHeader: 'Powered by Roomvale', showGuestDetails: true,
       showRoomDetails: true, showLogistics: true, showFinanceDetails: true, footerText: 'Thank you for your visit.', showLogo: true,
     },
     roomTypes: [{ id: 't1', name: 'Deluxe', price: 2500, features: [] }],
-    rooms: [
-      { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'occupied' },
-      { id: 'r2', number: '102', typeId: 't1', floor: '1st Floor', status: 'occupied' },
-    ],
+    rooms: [room('r1', '101', 't1', 'occupied'), room('r2', '102', 't1', 'occupied')],
     customers: [
-      { id: 'c1', name: 'Asha Menon', phone: '9876543210', email: '', idProofType: 'Aadhaar', idProofNo: '123412341234', idProofImage: '', address: '12 Beach Rd', pincode: '', vehicleNo: '' },
-      { id: 'c2', name: 'Ravi Kumar', phone: '9123456789', email: '', idProofType: 'Aadhaar', idProofNo: '', idProofImage: '', address: '', pincode: '', vehicleNo: '' },
+      guest('c1', 'Asha Menon', '9876543210', { idProofNo: '123412341234', address: '12 Beach Rd' }),
+      guest('c2', 'Ravi Kumar', '9123456789'),
     ],
-    bookings: [booking(B2, 'c2', 'r2', oneDay, 0), booking(B1, 'c1', 'r1', twoDays, 1000)],
+    bookings: [checkedInStay(B2, 'c2', 'r2', oneDay, 0), checkedInStay(B1, 'c1', 'r1', twoDays, 1000)],
     bookingCounter: 8,
     transactions: [
       {
@@ -123,13 +114,6 @@ function pdfText(bytes: Buffer): string {
 
 /** Compares texts regardless of how the printer split them into runs and lines. */
 const squash = (s: string) => s.replace(/\s+/g, '');
-
-async function readBooks(dbPath: string) {
-  const doc = await readDoc(dbPath);
-  const balances = ledgerBalances(doc.ledgers as Ledger[], doc.transactions as Transaction[], doc.ledgerGroups as LedgerGroup[]);
-  const bal = (id: string) => balances.get(id)!.netBal;
-  return { doc, bal };
-}
 
 let app: RunningApp;
 let dbPath: string;

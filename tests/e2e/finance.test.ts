@@ -4,7 +4,7 @@
 
 import type { Page } from 'playwright-core';
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, stopApp, waitFor, diskStamp } from './journeys';
+import { COMPANY, launchSeeded, readDoc, stopApp, waitFor, diskStamp } from './journeys';
 import { hashPassword } from '../../ui/store/password';
 import type { Transaction } from '../../ui/accounts/rules/books';
 
@@ -17,7 +17,7 @@ async function seedDoc() {
   };
   return {
     dbVersion: 1,
-    companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' },
+    companyDetails: COMPANY,
     users: [
       await user('u_books', 'books', 'Meera Accounts', 'accountant'),
       await user('u_boss', 'boss', 'Arun Manager', 'manager'),

@@ -3,37 +3,20 @@
 // with an online advance checked in on arrival.
 
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor, diskStamp } from './journeys';
+import { COMPANY, OLD_GUEST, launchSeeded, pastAdvance, pastStay, readDoc, room, signInAsAdmin, stopApp, waitFor, diskStamp } from './journeys';
 
 const OLD = '250101-SBI-0042';
 
 const seedDoc = {
   dbVersion: 1,
-  companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' },
+  companyDetails: COMPANY,
   roomTypes: [{ id: 't1', name: 'Standard', price: 1000, features: [] }, { id: 't2', name: 'Deluxe', price: 2500, features: [] }],
   floors: [{ id: '1', name: '1st Floor' }],
-  rooms: [
-    { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'available' },
-    { id: 'r2', number: '102', typeId: 't2', floor: '1st Floor', status: 'available' },
-    { id: 'r3', number: '103', typeId: 't1', floor: '1st Floor', status: 'available' },
-  ],
-  customers: [{ id: 'c-old', name: 'Old Guest', phone: '9000000042', email: '' }],
-  bookings: [
-    {
-      id: OLD, customerId: 'c-old', roomIds: ['r3'], checkInDate: '2025-01-01T06:30:00.000Z', checkInTime: '12:00',
-      checkOutDate: '2025-01-02T05:30:00.000Z', checkOutTime: '11:00', status: 'checked-out',
-      members: { males: 1, females: 0, children: 0 }, advancePayment: 500, advancePaymentMode: 'Cash', advanceReceiptNo: OLD,
-      addons: [], services: [], bookingDate: '2025-01-01T06:30:00.000Z', discount: 0, paymentMode: 'Cash', totalBill: 500,
-    },
-  ],
+  rooms: [room('r1', '101', 't1', 'available'), room('r2', '102', 't2', 'available'), room('r3', '103', 't1', 'available')],
+  customers: [OLD_GUEST],
+  bookings: [pastStay(OLD, 'r3', 500, 500)],
   bookingCounter: 0,
-  transactions: [
-    {
-      id: 'old-adv', date: '2025-01-01T06:30:00.000Z', voucherType: 'Receipt', type: 'Income', ledgerId: 'l3', category: 'Advance',
-      amount: 500, description: `Advance from Old Guest — ${OLD}`, paymentMode: 'Cash', isDebit: false, receiptNo: OLD,
-      metadata: { type: 'advance_received', bookingId: OLD },
-    },
-  ],
+  transactions: [pastAdvance(OLD, 500)],
 };
 
 let app: RunningApp;

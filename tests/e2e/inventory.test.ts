@@ -4,17 +4,17 @@
 // with that add-on taking stock.
 
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor } from './journeys';
-import { ledgerBalances, type Ledger, type LedgerGroup, type Transaction } from '../../ui/accounts/rules/books';
+import { COMPANY, balancesOf, launchSeeded, readDoc, room, signInAsAdmin, stopApp, waitFor } from './journeys';
+import type { Ledger, Transaction } from '../../ui/accounts/rules/books';
 
 const ITEM = 'Shampoo Bottle';
 
 const seedDoc = {
   dbVersion: 1,
-  companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' },
+  companyDetails: COMPANY,
   roomTypes: [{ id: 't1', name: 'Standard', price: 1000, features: [] }],
   floors: [{ id: '1', name: '1st Floor' }],
-  rooms: [{ id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'available' }],
+  rooms: [room('r1', '101', 't1', 'available')],
   addons: [{ id: 'a1', name: 'Toiletry Kit', category: 'Amenities', price: 150, inventoryItemId: '' }],
   bookingCounter: 0,
   transactions: [],
@@ -112,9 +112,9 @@ describe('hotel stores', () => {
     const used = await itemInDoc((i) => i.currentStock === 7, 'the consumption');
     expect(used.item.godownStock).toEqual({ gd_main: 3, gd_1: 4 });
     const doc = used.doc;
-    const balances = ledgerBalances(doc.ledgers as Ledger[], doc.transactions as Transaction[], doc.ledgerGroups as LedgerGroup[]);
-    expect(balances.get(used.item.ledgerId)!.netBal).toBe(280);
-    expect(balances.get('l7')!.netBal).toBe(120);
+    const bal = balancesOf(doc);
+    expect(bal(used.item.ledgerId)).toBe(280);
+    expect(bal('l7')).toBe(120);
 
     // The page: 7 in store at ₹40, below the threshold of 8; three movements in the history.
     expect(await page.getByTestId('total-valuation').textContent()).toBe('₹280');

@@ -7,6 +7,7 @@ import type { Page } from 'playwright-core';
 import { cleanup, launch, makeFolders, type AppFolders, type RunningApp } from './harness';
 import { isChangeRecord, replayRecords, snapshotIdOfPlain, snapshotIdOfSealed, type ChangeRecord } from '../../ui/store/changeLog';
 import { decryptEnvelope, openEnvelope } from '../../ui/store/envelope';
+import { ledgerBalances, type Ledger, type LedgerGroup, type Transaction } from '../../ui/accounts/rules/books';
 
 /**
  * Chooses the storage folders in config.json and writes `doc` as a plain db.json, which the
@@ -95,4 +96,54 @@ export async function stopApp(app: RunningApp | undefined): Promise<void> {
   if (!app) return;
   if (app.process.exitCode === null) await app.stop();
   cleanup(app.folders);
+}
+
+// ------------------------------------------------------------------------------ seeded documents
+
+/** The hotel every journey runs in; a journey that prints the tax number spreads its own `gstn`. */
+export const COMPANY = { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' };
+
+export const room = (id: string, number: string, typeId: string, status: string) => ({ id, number, typeId, floor: '1st Floor', status });
+
+/** A guest record with every field the registration form writes; `extra` fills in what a journey needs. */
+export const guest = (id: string, name: string, phone: string, extra: object = {}) => ({
+  id, name, phone, email: '', idProofType: 'Aadhaar', idProofNo: '', idProofImage: '', address: '', pincode: '', vehicleNo: '', ...extra,
+});
+
+/** A stay checked in at `checkIn` in one room, its receipt numbered as the booking; an advance was paid in cash. */
+export const checkedInStay = (id: string, customerId: string, roomId: string, checkIn: string, advance: number) => ({
+  id, customerId, roomIds: [roomId], checkInDate: checkIn, checkInTime: '10:00', checkOutDate: checkIn, checkOutTime: '10:00',
+  status: 'checked-in', members: { males: 1, females: 0, children: 0 }, advancePayment: advance,
+  ...(advance ? { advancePaymentMode: 'Cash' } : {}), advanceReceiptNo: id, purposeOfVisit: 'Business', comingFrom: '', goingTo: '',
+  referenceBy: '', addons: [], services: [], bookingDate: checkIn,
+});
+
+export const OLD_GUEST = { id: 'c-old', name: 'Old Guest', phone: '9000000042', email: '' };
+const OLD_DAY = '2025-01-01T06:30:00.000Z';
+
+/** The Old Guest's one night of 1 January 2025 in `roomId`, checked out with `totalBill` after a cash advance. */
+export const pastStay = (id: string, roomId: string, advance: number, totalBill: number) => ({
+  id, customerId: OLD_GUEST.id, roomIds: [roomId], checkInDate: OLD_DAY, checkInTime: '12:00',
+  checkOutDate: '2025-01-02T05:30:00.000Z', checkOutTime: '11:00', status: 'checked-out',
+  members: { males: 1, females: 0, children: 0 }, advancePayment: advance, advancePaymentMode: 'Cash', advanceReceiptNo: id,
+  addons: [], services: [], bookingDate: OLD_DAY, discount: 0, paymentMode: 'Cash', totalBill,
+});
+
+/** The receipt of that stay's advance. */
+export const pastAdvance = (bookingId: string, amount: number) => ({
+  id: 'old-adv', date: OLD_DAY, voucherType: 'Receipt', type: 'Income', ledgerId: 'l3', category: 'Advance',
+  amount, description: `Advance from Old Guest — ${bookingId}`, paymentMode: 'Cash', isDebit: false, receiptNo: bookingId,
+  metadata: { type: 'advance_received', bookingId },
+});
+
+/** Each ledger's net balance over a document's books. */
+export function balancesOf(doc: Record<string, unknown>): (ledgerId: string) => number {
+  const balances = ledgerBalances(doc.ledgers as Ledger[], doc.transactions as Transaction[], doc.ledgerGroups as LedgerGroup[]);
+  return (id) => balances.get(id)!.netBal;
+}
+
+/** The document as written, with the net balance of its ledgers. */
+export async function readBooks(dbPath: string) {
+  const doc = await readDoc(dbPath);
+  return { doc, bal: balancesOf(doc) };
 }

@@ -3,7 +3,7 @@
 // found by the repair scan and released to the board.
 
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor } from './journeys';
+import { COMPANY, OLD_GUEST, launchSeeded, pastAdvance, pastStay, readDoc, room, signInAsAdmin, stopApp, waitFor } from './journeys';
 
 const OLD = '250101-SBI-0042';
 
@@ -11,29 +11,15 @@ const OLD = '250101-SBI-0042';
 // "occupied" although nobody stays in it.
 const seedDoc = {
   dbVersion: 1,
-  companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' },
+  companyDetails: COMPANY,
   roomTypes: [{ id: 't1', name: 'Standard', price: 1000, features: [] }],
   floors: [{ id: '1', name: '1st Floor' }],
-  rooms: [
-    { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'available' },
-    { id: 'r4', number: '104', typeId: 't1', floor: '1st Floor', status: 'occupied' },
-  ],
-  customers: [{ id: 'c-old', name: 'Old Guest', phone: '9000000042', email: '' }],
-  bookings: [
-    {
-      id: OLD, customerId: 'c-old', roomIds: ['r1'], checkInDate: '2025-01-01T06:30:00.000Z', checkInTime: '12:00',
-      checkOutDate: '2025-01-02T05:30:00.000Z', checkOutTime: '11:00', status: 'checked-out',
-      members: { males: 1, females: 0, children: 0 }, advancePayment: 1500, advancePaymentMode: 'Cash', advanceReceiptNo: OLD,
-      addons: [], services: [], bookingDate: '2025-01-01T06:30:00.000Z', discount: 0, paymentMode: 'Cash', totalBill: -500,
-    },
-  ],
+  rooms: [room('r1', '101', 't1', 'available'), room('r4', '104', 't1', 'occupied')],
+  customers: [OLD_GUEST],
+  bookings: [pastStay(OLD, 'r1', 1500, -500)],
   bookingCounter: 42,
   transactions: [
-    {
-      id: 'old-adv', date: '2025-01-01T06:30:00.000Z', voucherType: 'Receipt', type: 'Income', ledgerId: 'l3', category: 'Advance',
-      amount: 1500, description: `Advance from Old Guest — ${OLD}`, paymentMode: 'Cash', isDebit: false, receiptNo: OLD,
-      metadata: { type: 'advance_received', bookingId: OLD },
-    },
+    pastAdvance(OLD, 1500),
     {
       id: 'old-rfnd', date: '2025-01-02T05:30:00.000Z', voucherType: 'Journal', type: 'Income', ledgerId: 'l3',
       category: 'Refund (overpayment)', amount: 500, description: `Refund — ${OLD} (advance exceeded bill by ₹500)`,

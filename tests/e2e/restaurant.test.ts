@@ -3,8 +3,8 @@
 // its stock back.
 
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor } from './journeys';
-import { ledgerBalances, type Ledger, type LedgerGroup, type Transaction } from '../../ui/accounts/rules/books';
+import { COMPANY, checkedInStay, guest, launchSeeded, readBooks, readDoc, room, signInAsAdmin, stopApp, waitFor } from './journeys';
+import type { Transaction } from '../../ui/accounts/rules/books';
 
 const DAY = 86400000;
 const B1 = '251216-SBI-0007';
@@ -26,19 +26,11 @@ function seedDoc() {
   const checkIn = new Date(Date.now() - DAY + 30 * 60000).toISOString();
   return {
     dbVersion: 1,
-    companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' },
+    companyDetails: COMPANY,
     roomTypes: [{ id: 't1', name: 'Deluxe', price: 2500, features: [] }],
-    rooms: [{ id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'occupied' }],
-    customers: [
-      { id: 'c1', name: 'Asha Menon', phone: '9876543210', email: '', idProofType: 'Aadhaar', idProofNo: '', idProofImage: '', address: '', pincode: '', vehicleNo: '' },
-    ],
-    bookings: [
-      {
-        id: B1, customerId: 'c1', roomIds: ['r1'], checkInDate: checkIn, checkInTime: '10:00', checkOutDate: checkIn, checkOutTime: '10:00',
-        status: 'checked-in', members: { males: 1, females: 0, children: 0 }, advancePayment: 0, advanceReceiptNo: B1,
-        purposeOfVisit: 'Business', comingFrom: '', goingTo: '', referenceBy: '', addons: [], services: [], bookingDate: checkIn,
-      },
-    ],
+    rooms: [room('r1', '101', 't1', 'occupied')],
+    customers: [guest('c1', 'Asha Menon', '9876543210')],
+    bookings: [checkedInStay(B1, 'c1', 'r1', checkIn, 0)],
     bookingCounter: 7,
     transactions: [],
     restaurantSettings: { taxEnabled: true, kotPrintEnabled: false, defaultTaxPercent: 5, defaultPrintFormat: 'half_a4' },
@@ -57,12 +49,6 @@ function seedDoc() {
     restaurantOrders: [],
     restaurantCounter: 0,
   };
-}
-
-async function books(dbPath: string) {
-  const doc = await readDoc(dbPath);
-  const balances = ledgerBalances(doc.ledgers as Ledger[], doc.transactions as Transaction[], doc.ledgerGroups as LedgerGroup[]);
-  return { doc, bal: (id: string) => balances.get(id)!.netBal };
 }
 
 /** Polls the written document until `probe` finds what it looks for. */
@@ -118,7 +104,7 @@ describe('restaurant', () => {
     await page.getByText('No open tabs').waitFor();
 
     await written(dbPath, 'the paid tab', (doc) => ordersOf(doc).find((o) => o.id === opened.id && o.status === 'paid'));
-    const { bal } = await books(dbPath);
+    const { bal } = await readBooks(dbPath);
     expect({ cash: bal('l1'), sales: bal('l4'), tax: bal('l9'), ar: bal('l8') }).toEqual({ cash: 420, sales: 400, tax: 20, ar: 0 });
   });
 
@@ -146,7 +132,7 @@ describe('restaurant', () => {
     await page.getByRole('button', { name: 'Skip' }).click();
 
     await written(dbPath, 'the check-out with its tab', (d) => ordersOf(d).find((o) => o.id === tab.id && o.status === 'paid'));
-    const { doc, bal } = await books(dbPath);
+    const { doc, bal } = await readBooks(dbPath);
     const booking = (doc.bookings as { id: string; status: string }[]).find((b) => b.id === B1);
     expect(booking?.status).toBe('checked-out');
     const paid = ordersOf(doc).find((o) => o.id === tab.id)!;

@@ -4,8 +4,8 @@
 
 import type { Page } from 'playwright-core';
 import type { RunningApp } from './harness';
-import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor, diskStamp } from './journeys';
-import { ledgerBalances, type Ledger, type LedgerGroup, type Transaction } from '../../ui/accounts/rules/books';
+import { COMPANY, checkedInStay, guest, launchSeeded, readBooks, room, signInAsAdmin, stopApp, waitFor, diskStamp } from './journeys';
+import type { Ledger, LedgerGroup, Transaction } from '../../ui/accounts/rules/books';
 import { computeStatements } from '../../ui/accounts/rules/statements';
 
 const B1 = '251216-SBI-0008';
@@ -15,31 +15,20 @@ function seedDoc() {
   const checkIn = new Date(Date.now() - 3 * 3600000).toISOString();
   return {
     dbVersion: 1,
-    companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '32ABCDE1234F1Z5' },
+    companyDetails: { ...COMPANY, gstn: '32ABCDE1234F1Z5' },
     roomTypes: [{ id: 't1', name: 'Deluxe', price: 2500, features: [] }],
-    rooms: [{ id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'occupied' }],
-    customers: [
-      { id: 'c2', name: 'Ravi Kumar', phone: '9123456789', email: '', idProofType: 'Aadhaar', idProofNo: '', idProofImage: '', address: '', pincode: '', vehicleNo: '' },
-    ],
-    bookings: [
-      {
-        id: B1, customerId: 'c2', roomIds: ['r1'], checkInDate: checkIn, checkInTime: '10:00', checkOutDate: checkIn, checkOutTime: '10:00',
-        status: 'checked-in', members: { males: 1, females: 0, children: 0 }, advancePayment: 0, advanceReceiptNo: B1,
-        purposeOfVisit: 'Business', comingFrom: '', goingTo: '', referenceBy: '', addons: [], services: [], bookingDate: checkIn,
-      },
-    ],
+    rooms: [room('r1', '101', 't1', 'occupied')],
+    customers: [guest('c2', 'Ravi Kumar', '9123456789')],
+    bookings: [checkedInStay(B1, 'c2', 'r1', checkIn, 0)],
     bookingCounter: 8,
     transactions: [],
   };
 }
 
-async function readBooks(dbPath: string) {
-  const doc = await readDoc(dbPath);
+async function readStatements(dbPath: string) {
+  const { doc, bal } = await readBooks(dbPath);
   const txs = doc.transactions as Transaction[];
-  const ledgers = doc.ledgers as Ledger[];
-  const groups = doc.ledgerGroups as LedgerGroup[];
-  const balances = ledgerBalances(ledgers, txs, groups);
-  return { doc, txs, bal: (id: string) => balances.get(id)!.netBal, statements: computeStatements(ledgers, groups, txs) };
+  return { doc, txs, bal, statements: computeStatements(doc.ledgers as Ledger[], doc.ledgerGroups as LedgerGroup[], txs) };
 }
 
 /** Runs an action that saves, and waits until db.json was written after it. */
@@ -76,7 +65,7 @@ describe('guest credit and the statements', () => {
     await saved(dbPath, () => page.getByRole('button', { name: 'Finalize Checkout' }).click(), 'the check-out write');
     await page.getByText('Print invoice?').waitFor();
     await page.getByRole('button', { name: 'Skip' }).click();
-    const { bal } = await readBooks(dbPath);
+    const { bal } = await readStatements(dbPath);
     expect(bal('l10')).toBe(2500);
 
     await page.goto('rv://app/finance');
@@ -102,7 +91,7 @@ describe('guest credit and the statements', () => {
     await page.getByText('Settlement recorded — ₹1,000 from Ravi Kumar').waitFor();
     await dialog.waitFor({ state: 'detached' });
 
-    const { txs, bal, doc } = await readBooks(dbPath);
+    const { txs, bal, doc } = await readStatements(dbPath);
     expect(txs[0]).toMatchObject({
       ledgerId: 'l10', amount: 1000, paymentMode: 'Cash', isDebit: false, category: 'Debtor Settlement',
       metadata: { type: 'debtor_settlement', creditCustomerId: 'c2', settledVia: 'Cash' },
@@ -158,7 +147,7 @@ describe('guest credit and the statements', () => {
     await band.waitFor({ state: 'detached' });
     expect(await page.getByTestId('total-assets').textContent()).toBe(await page.getByTestId('total-liabilities').textContent());
 
-    const { txs, statements, doc } = await readBooks(dbPath);
+    const { txs, statements, doc } = await readStatements(dbPath);
     expect(txs.at(-1)).toMatchObject({
       ledgerId: 'l1', amount: 500, isDebit: false, paymentMode: 'Journal', category: 'Balance Sheet Adjustment',
       metadata: { type: 'balance_audit_suspense', originalGap: 500 },

@@ -5,18 +5,14 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { launch, type RunningApp } from './harness';
-import { launchSeeded, readDoc, signInAsAdmin, stopApp, waitFor } from './journeys';
+import { COMPANY, launchSeeded, readDoc, room, signInAsAdmin, stopApp, waitFor } from './journeys';
 
 const seedDoc = {
   dbVersion: 1,
-  companyDetails: { name: 'Sea Breeze Inn', phone: '9847000000', address: 'MG Road, Kochi', gstn: '' },
+  companyDetails: COMPANY,
   roomTypes: [{ id: 't1', name: 'Standard', price: 1000, features: [] }],
   floors: [{ id: '1', name: '1st Floor' }],
-  rooms: [
-    { id: 'r1', number: '101', typeId: 't1', floor: '1st Floor', status: 'cleaning' },
-    { id: 'r2', number: '102', typeId: 't1', floor: '1st Floor', status: 'cleaning' },
-    { id: 'r3', number: '103', typeId: 't1', floor: '1st Floor', status: 'available' },
-  ],
+  rooms: [room('r1', '101', 't1', 'cleaning'), room('r2', '102', 't1', 'cleaning'), room('r3', '103', 't1', 'available')],
 };
 
 let app: RunningApp | undefined;

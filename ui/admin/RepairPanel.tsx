@@ -5,6 +5,7 @@ import { dataApi } from '../store';
 import { errorText } from '../shared/ports';
 import { confirmDialog } from '../shared/confirm';
 import { Toast } from '../shared/toast';
+import { toggled } from '../shared/sets';
 import { Audit } from '../shell/audit';
 import { applyRepairs, integrityScan, repairAuditMetadata, repairCounts, type RepairData, type RepairIssue } from './rules/integrity';
 import './maintenance.css';
@@ -71,12 +72,7 @@ export function RepairPanel({ canEdit }: { canEdit: boolean }) {
   };
 
   const toggle = (id: string) =>
-    setSelected((s) => {
-      const next = new Set(s);
-      if (next.has(id)) next.delete(id);
-      else next.add(id);
-      return next;
-    });
+    setSelected((s) => toggled(s, id));
 
   const counts = issues ? repairCounts(issues) : null;
   const count = (label: string, n: number) => (

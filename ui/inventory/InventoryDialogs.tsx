@@ -1,8 +1,9 @@
 // The Inventory page's dialogs: a stock movement, a new item, the item editor with its stock
 // correction, the bulk dialogs and the godown form. Each collects what the user typed and hands it
 // to the page, which runs the rule and saves; a refusal keeps the dialog open with its values.
-import { useState, type FormEvent, type ReactNode } from 'react';
-import { Modal } from '../shared/Modal';
+import { useState } from 'react';
+import { FormModal, type FormModalProps } from '../shared/FormModal';
+import { useBusy } from '../shared/useBusy';
 import { localDateISO } from '../shared/format';
 import { formatRupee } from '../shared/money';
 import {
@@ -20,75 +21,15 @@ import { CATEGORIES } from './rules/view';
 /** Resolves true when the dialog may close (the change was saved). */
 type Submit<T> = (value: T) => Promise<boolean>;
 
-function DialogFrame({
-  id,
-  title,
-  subtitle,
-  onClose,
-  confirmLabel,
-  confirmDisabled,
-  busy,
-  width,
-  extraButtons,
-  onSubmit,
-  children,
-}: {
-  id: string;
-  title: string;
-  subtitle?: ReactNode;
-  onClose(): void;
-  confirmLabel: string;
-  confirmDisabled?: boolean;
-  busy: boolean;
-  width?: number;
-  extraButtons?: ReactNode;
-  onSubmit(): void;
-  children: ReactNode;
-}) {
-  return (
-    <Modal
-      title={title}
-      subtitle={subtitle}
-      onClose={busy ? undefined : onClose}
-      width={width ?? 480}
-      footer={
-        <>
-          <button type="button" className="rv-btn" onClick={onClose} disabled={busy}>
-            Cancel
-          </button>
-          {extraButtons}
-          <button type="submit" form={id} className="rv-btn rv-btn-primary" disabled={busy || confirmDisabled}>
-            {confirmLabel}
-          </button>
-        </>
-      }
-    >
-      <form
-        id={id}
-        className="inv-form"
-        onSubmit={(e: FormEvent) => {
-          e.preventDefault();
-          if (!busy && !confirmDisabled) onSubmit();
-        }}
-      >
-        {children}
-      </form>
-    </Modal>
-  );
+function DialogFrame(p: Omit<FormModalProps, 'formClassName' | 'noValidate' | 'cancelLabel'> & { title: string; busy: boolean; confirmLabel: string }) {
+  return <FormModal {...p} formClassName="inv-form" />;
 }
 
-function useBusy() {
-  const [busy, setBusy] = useState(false);
+/** Closes (onDone) only after work that succeeded, once the busy state is over. */
+function useBusyDialog() {
+  const [busy, runBusy] = useBusy();
   const run = async (work: () => Promise<boolean>, onDone?: () => void) => {
-    if (busy) return;
-    setBusy(true);
-    let ok = false;
-    try {
-      ok = await work();
-    } finally {
-      setBusy(false);
-    }
-    if (ok) onDone?.();
+    if (await runBusy(work)) onDone?.();
   };
   return [busy, run] as const;
 }
@@ -146,7 +87,7 @@ export function MovementDialog({
   const [issuedTo, setIssuedTo] = useState('');
   const [note, setNote] = useState('');
   const [date, setDate] = useState('');
-  const [busy, run] = useBusy();
+  const [busy, run] = useBusyDialog();
   const q = Number(quantity);
   const godownLabel = kind === 'transfer' ? 'From Godown' : kind === 'return' ? 'Return to Godown' : 'Godown';
 
@@ -266,6 +207,36 @@ function TypeChoice({ value, onChange }: { value: string; onChange(v: string): v
   );
 }
 
+/** The fields that say what kind of item it is, alike in the add and the edit dialog. */
+function KindFields(p: {
+  category: string;
+  onCategory(v: string): void;
+  unit: string;
+  onUnit(v: string): void;
+  unitPlaceholder?: string;
+  itemType: string;
+  onItemType(v: string): void;
+}) {
+  return (
+    <>
+      <div className="inv-form-grid">
+        <label className="rv-field">
+          <span>Category</span>
+          <CategorySelect value={p.category} onChange={p.onCategory} />
+        </label>
+        <label className="rv-field">
+          <span>Unit</span>
+          <input placeholder={p.unitPlaceholder} value={p.unit} onChange={(e) => p.onUnit(e.target.value)} />
+        </label>
+      </div>
+      <div className="rv-field">
+        <span>Item Type</span>
+        <TypeChoice value={p.itemType} onChange={p.onItemType} />
+      </div>
+    </>
+  );
+}
+
 export function AddItemDialog({
   godowns,
   onClose,
@@ -276,7 +247,7 @@ export function AddItemDialog({
   onSubmit: Submit<NewItemInput>;
 }) {
   const [form, setForm] = useState<AddForm>(() => freshAddForm(godowns));
-  const [busy, run] = useBusy();
+  const [busy, run] = useBusyDialog();
   const set = (patch: Partial<AddForm>) => setForm((f) => ({ ...f, ...patch }));
   const submit = (again: boolean) =>
     void run(
@@ -310,20 +281,15 @@ export function AddItemDialog({
         <span>Item Name</span>
         <input data-autofocus required placeholder="e.g. Bath Towel" value={form.name} onChange={(e) => set({ name: e.target.value })} />
       </label>
-      <div className="inv-form-grid">
-        <label className="rv-field">
-          <span>Category</span>
-          <CategorySelect value={form.category} onChange={(category) => set({ category })} />
-        </label>
-        <label className="rv-field">
-          <span>Unit</span>
-          <input placeholder="pcs, kg, litre" value={form.unit} onChange={(e) => set({ unit: e.target.value })} />
-        </label>
-      </div>
-      <div className="rv-field">
-        <span>Item Type</span>
-        <TypeChoice value={form.itemType} onChange={(itemType) => set({ itemType })} />
-      </div>
+      <KindFields
+        category={form.category}
+        onCategory={(category) => set({ category })}
+        unit={form.unit}
+        onUnit={(unit) => set({ unit })}
+        unitPlaceholder="pcs, kg, litre"
+        itemType={form.itemType}
+        onItemType={(itemType) => set({ itemType })}
+      />
       <div className="inv-form-grid">
         <label className="rv-field">
           <span>Asset Nature</span>
@@ -389,7 +355,7 @@ export function EditItemDialog({
   const [price, setPrice] = useState(String(item.lastPrice ?? 0));
   const [godownId, setGodownId] = useState(godowns[0]?.id ?? '');
   const [reason, setReason] = useState('');
-  const [busy, run] = useBusy();
+  const [busy, run] = useBusyDialog();
   const delta = newTotal === '' ? 0 : Number(newTotal) - opened;
   const rate = price === '' ? Number(item.lastPrice) || 0 : Number(price) || 0;
 
@@ -422,20 +388,7 @@ export function EditItemDialog({
         <span>Name</span>
         <input data-autofocus required value={name} onChange={(e) => setName(e.target.value)} />
       </label>
-      <div className="inv-form-grid">
-        <label className="rv-field">
-          <span>Category</span>
-          <CategorySelect value={category} onChange={setCategory} />
-        </label>
-        <label className="rv-field">
-          <span>Unit</span>
-          <input value={unit} onChange={(e) => setUnit(e.target.value)} />
-        </label>
-      </div>
-      <div className="rv-field">
-        <span>Item Type</span>
-        <TypeChoice value={itemType} onChange={setItemType} />
-      </div>
+      <KindFields category={category} onCategory={setCategory} unit={unit} onUnit={setUnit} itemType={itemType} onItemType={setItemType} />
       <div className="inv-form-grid">
         <label className="rv-field">
           <span>Asset Nature</span>
@@ -509,7 +462,7 @@ export function BulkDialog({
   const [price, setPrice] = useState<Record<string, string>>({});
   const [category, setCategory] = useState('');
   const [minThreshold, setMinThreshold] = useState('');
-  const [busy, run] = useBusy();
+  const [busy, run] = useBusyDialog();
   const title = op === 'purchase' ? 'Bulk Purchase' : op === 'consume' ? 'Bulk Consume' : 'Bulk Edit';
   const confirm = op === 'purchase' ? 'Confirm Purchase' : op === 'consume' ? 'Confirm Consume' : 'Apply Edit';
 
@@ -647,7 +600,7 @@ export function GodownDialog({
 }) {
   const [name, setName] = useState(godown?.name ?? '');
   const [description, setDescription] = useState(godown?.description ?? '');
-  const [busy, run] = useBusy();
+  const [busy, run] = useBusyDialog();
   return (
     <DialogFrame
       id="inv-godown"

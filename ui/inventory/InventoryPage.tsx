@@ -2,15 +2,17 @@
 // item list with its actions, the godowns, the units in use and the movement history. Every change
 // runs a rule over freshly read lists and writes what belongs together in one batch; without
 // edit_inventory the page only shows.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { dataApi } from '../store';
 import type { DocumentPatch } from '../store';
 import { Toast } from '../shared/toast';
 import { confirmDialog } from '../shared/confirm';
 import { errorText } from '../shared/ports';
+import { useLoad } from '../shared/useLoad';
 import { PasskeyPrompt } from '../shared/PasskeyPrompt';
 import { exportCsv, exportPdf } from '../shared/exportTable';
 import { formatRupee } from '../shared/money';
+import { toggled } from '../shared/sets';
 import { Audit } from '../shell/audit';
 import { useHasPermission } from '../shell/hooks';
 import { AddItemDialog, BulkDialog, EditItemDialog, GodownDialog, MovementDialog } from './InventoryDialogs';
@@ -103,10 +105,14 @@ async function readState(): Promise<StoreState> {
   };
 }
 
+async function loadLists(): Promise<Lists> {
+  const [items, logs, godowns] = await Promise.all([dataApi.getInventory(), dataApi.getInventoryLogs(), dataApi.getGodowns()]);
+  return { items: items ?? [], logs: logs ?? [], godowns: godowns ?? [] };
+}
+
 export default function InventoryPage() {
   const canEdit = useHasPermission('edit_inventory');
-  const [lists, setLists] = useState<Lists>({ items: [], logs: [], godowns: [] });
-  const [loading, setLoading] = useState(true);
+  const { value: lists, loading, reload } = useLoad<Lists>(loadLists, { items: [], logs: [], godowns: [] });
   const [tab, setTab] = useState<Tab>('overview');
   const [openGodown, setOpenGodown] = useState<string | null>(null);
   const [filter, setFilter] = useState<ItemFilter>(NO_FILTER);
@@ -114,21 +120,6 @@ export default function InventoryPage() {
   const [to, setTo] = useState('');
   const [selected, setSelected] = useState<Set<string>>(new Set());
   const [dialog, setDialog] = useState<Dialog | null>(null);
-
-  const reload = useCallback(async () => {
-    try {
-      const [items, logs, godowns] = await Promise.all([dataApi.getInventory(), dataApi.getInventoryLogs(), dataApi.getGodowns()]);
-      setLists({ items: items ?? [], logs: logs ?? [], godowns: godowns ?? [] });
-    } catch (err) {
-      Toast.error(`Load failed: ${errorText(err)}`);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
 
   const { items, logs, godowns } = lists;
   const summary = useMemo(() => summarise(items, godowns), [items, godowns]);
@@ -209,6 +200,20 @@ export default function InventoryPage() {
 
   const movement = (movement: MovementKind, item: InventoryItem, from?: string) => setDialog({ kind: 'movement', movement, item, from });
 
+  // A non-consumable goes out by Issue; Return is offered only while some are out.
+  const issueReturn = (i: InventoryItem) => (
+    <>
+      <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('issue', i)}>
+        Issue
+      </button>
+      {Number(i.inUseCount) > 0 ? (
+        <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('return', i)}>
+          Return
+        </button>
+      ) : null}
+    </>
+  );
+
   const rowActions = (i: InventoryItem) =>
     canEdit ? (
       <div className="inv-actions">
@@ -222,16 +227,7 @@ export default function InventoryPage() {
           Buy
         </button>
         {isNonConsumable(i) ? (
-          <>
-            <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('issue', i)}>
-              Issue
-            </button>
-            {Number(i.inUseCount) > 0 ? (
-              <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('return', i)}>
-                Return
-              </button>
-            ) : null}
-          </>
+          issueReturn(i)
         ) : (
           <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('consume', i)}>
             Use
@@ -247,12 +243,7 @@ export default function InventoryPage() {
 
   const allShownSelected = shown.length > 0 && shown.every((i) => selected.has(i.id));
   const toggle = (id: string) =>
-    setSelected((s) => {
-      const next = new Set(s);
-      if (next.has(id)) next.delete(id);
-      else next.add(id);
-      return next;
-    });
+    setSelected((s) => toggled(s, id));
 
   const doExport = (kind: 'csv' | 'pdf') => {
     const rows = exportRows(shown, godowns);
@@ -603,16 +594,7 @@ export default function InventoryPage() {
                   </div>
                 </dl>
                 {canEdit ? (
-                  <div className="inv-actions">
-                    <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('issue', i)}>
-                      Issue
-                    </button>
-                    {Number(i.inUseCount) > 0 ? (
-                      <button type="button" className="rv-btn rv-btn-small" onClick={() => movement('return', i)}>
-                        Return
-                      </button>
-                    ) : null}
-                  </div>
+                  <div className="inv-actions">{issueReturn(i)}</div>
                 ) : null}
               </article>
             ))}

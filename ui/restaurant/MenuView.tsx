@@ -7,24 +7,10 @@ import { formatRupee } from '../shared/money';
 import { Modal } from '../shared/Modal';
 import { Toast } from '../shared/toast';
 import { confirmDialog } from '../shared/confirm';
-import { errorText } from '../shared/ports';
 import { Audit } from '../shell/audit';
-import {
-  addNamed,
-  categoryList,
-  countUsing,
-  isActive,
-  moveNamed,
-  renameNamed,
-  saveMenuItem,
-  stockLinkText,
-  type MenuItemForm,
-  type Named,
-} from './rules/menu';
-import { useRestaurant } from './context';
-import { NamedListDialog } from './NamedListDialog';
-
-const failed = (err: unknown) => Toast.error(`Save failed: ${errorText(err)}`);
+import { categoryList, isActive, saveMenuItem, stockLinkText, type MenuItemForm } from './rules/menu';
+import { saveFailed, useRestaurant } from './context';
+import { ManageLabel, ManagedNamedList } from './NamedListDialog';
 
 export function MenuView() {
   const { data, canEdit, reload } = useRestaurant();
@@ -45,7 +31,7 @@ export function MenuView() {
     try {
       await dataApi.saveMenuItems(data.menuItems.map((x) => (x.id === m.id ? { ...x, isActive: false } : x)));
     } catch (err) {
-      failed(err);
+      saveFailed(err);
       return;
     }
     Audit.system('delete', `Menu item disabled: ${m.name}`, { entityId: m.id, metadata: { menuItemId: m.id } });
@@ -57,7 +43,7 @@ export function MenuView() {
     try {
       await dataApi.saveMenuItems(data.menuItems.map((x) => (x.id === m.id ? { ...x, isActive: true } : x)));
     } catch (err) {
-      failed(err);
+      saveFailed(err);
       return;
     }
     Audit.system('restore', `Menu item restored: ${m.name}`, { entityId: m.id, metadata: { menuItemId: m.id } });
@@ -171,7 +157,7 @@ function MenuItemDialog({ item, categories, onManage, onClose }: { item?: MenuIt
     try {
       await dataApi.saveMenuItems(next);
     } catch (err) {
-      failed(err);
+      saveFailed(err);
       return;
     }
     const verb = item ? 'updated' : 'created';
@@ -202,12 +188,7 @@ function MenuItemDialog({ item, categories, onManage, onClose }: { item?: MenuIt
         <input aria-label="Name" value={form.name} onChange={(e) => set({ name: e.target.value })} data-autofocus />
       </label>
       <label className="rv-field">
-        <span>
-          Category{' '}
-          <button type="button" className="rv-btn rv-btn-small" onClick={onManage}>
-            + Manage
-          </button>
-        </span>
+        <ManageLabel text="Category" onManage={onManage} />
         <select aria-label="Category" value={form.category} onChange={(e) => set({ category: e.target.value })}>
           {categories.length === 0 ? <option value="">— No categories — click Manage —</option> : null}
           {categories.map((c) => (
@@ -295,83 +276,31 @@ function MenuItemDialog({ item, categories, onManage, onClose }: { item?: MenuIt
 
 function MenuCategoriesDialog({ onClose }: { onClose: () => void }) {
   const { data, canEdit, reload } = useRestaurant();
-
-  const onAdd = async (text: string) => {
-    const r = addNamed<MenuCategory>(data.menuCategories, text, 'cat_', 'Category already exists', Date.now());
-    if (!r) return false;
-    if ('warning' in r) {
-      Toast.warn(r.warning);
-      return false;
-    }
-    try {
-      await dataApi.saveMenuCategories(r.list);
-    } catch (err) {
-      failed(err);
-      return false;
-    }
-    Audit.system('create', `Menu category added: ${r.added.name}`, { entityId: r.added.id });
-    Toast.success('Category added');
-    await reload();
-    return true;
-  };
-
-  const onRename = async (id: string, text: string) => {
-    const r = renameNamed(data.menuCategories, id, text, data.menuItems, 'category');
-    if (!r) return;
-    try {
-      await dataApi.batchUpdate({ menuCategories: r.list, menuItems: r.items });
-    } catch (err) {
-      failed(err);
-      return;
-    }
-    Audit.system('update', `Renamed category "${r.from}" → "${r.to}"`, { entityId: id });
-    await reload();
-  };
-
-  const onMove = async (id: string, dir: -1 | 1) => {
-    try {
-      await dataApi.saveMenuCategories(moveNamed(data.menuCategories, id, dir));
-    } catch (err) {
-      failed(err);
-      return;
-    }
-    await reload();
-  };
-
-  const onDelete = async (c: Named) => {
-    const used = countUsing(data.menuItems, 'category', c.name);
-    if (used > 0) {
-      const yes = await confirmDialog({
-        title: `Delete "${c.name}"?`,
-        message: `${used} menu item${used === 1 ? ' is' : 's are'} in this category. Items will keep the category name as a free-text fallback. Continue?`,
-        confirmLabel: 'Delete category',
-        danger: true,
-      });
-      if (!yes) return;
-    }
-    try {
-      await dataApi.saveMenuCategories(data.menuCategories.filter((x) => x.id !== c.id));
-    } catch (err) {
-      failed(err);
-      return;
-    }
-    Audit.system('delete', `Deleted category: ${c.name}`, { entityId: c.id, metadata: { itemsAffected: used } });
-    Toast.success('Category deleted');
-    await reload();
-  };
-
   return (
-    <NamedListDialog
+    <ManagedNamedList<MenuCategory, MenuItem>
       title="Manage Categories"
-      list={data.menuCategories}
-      usage={(name) => countUsing(data.menuItems, 'category', name)}
       placeholder="New category name"
       emptyText="No categories yet — add one below"
       canEdit={canEdit}
-      onAdd={onAdd}
-      onRename={(id, name) => void onRename(id, name)}
-      onMove={(id, dir) => void onMove(id, dir)}
-      onDelete={(c) => void onDelete(c)}
+      list={data.menuCategories}
+      items={data.menuItems}
+      field="category"
+      idPrefix="cat_"
+      duplicateWarning="Category already exists"
+      save={(list) => dataApi.saveMenuCategories(list)}
+      saveRenamed={(list, items) => dataApi.batchUpdate({ menuCategories: list, menuItems: items })}
+      reload={reload}
+      texts={{
+        added: (name) => `Menu category added: ${name}`,
+        renamed: (from, to) => `Renamed category "${from}" → "${to}"`,
+        deleted: (name) => `Deleted category: ${name}`,
+        confirmDelete: (_name, used) => ({
+          message: `${used} menu item${used === 1 ? ' is' : 's are'} in this category. Items will keep the category name as a free-text fallback. Continue?`,
+          confirmLabel: 'Delete category',
+        }),
+        addedToast: 'Category added',
+        deletedToast: 'Category deleted',
+      }}
       onClose={onClose}
     />
   );

@@ -1,10 +1,9 @@
 // Route "/restaurant": point of sale, open tabs, menu, kitchen stock and order history. Changing
 // actions are offered only with edit_restaurant; everyone else sees the page read-only.
 
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import type { RestaurantOrder } from '../store';
-import { Toast } from '../shared/toast';
-import { errorText } from '../shared/ports';
+import { useLoad } from '../shared/useLoad';
 import { useCurrentUser, useHasPermission } from '../shell/hooks';
 import { EMPTY_DATA, RestaurantContext, loadRestaurantData, type RestaurantContextValue, type RestaurantData } from './context';
 import { PosView } from './PosView';
@@ -21,25 +20,10 @@ type View = 'pos' | 'tabs' | 'menu' | 'stock' | 'history';
 export default function RestaurantPage() {
   const canEdit = useHasPermission('edit_restaurant');
   const user = useCurrentUser();
-  const [data, setData] = useState<RestaurantData>(EMPTY_DATA);
-  const [loading, setLoading] = useState(true);
+  const { value: data, loading, reload } = useLoad<RestaurantData>(loadRestaurantData, EMPTY_DATA);
   const [view, setView] = useState<View>('pos');
   const [receipt, setReceipt] = useState<RestaurantOrder | null>(null);
   const [kot, setKot] = useState<RestaurantOrder | null>(null);
-
-  const reload = useCallback(async () => {
-    try {
-      setData(await loadRestaurantData());
-    } catch (err) {
-      Toast.error(`Load failed: ${errorText(err)}`);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
 
   const openCount = useMemo(() => data.orders.filter((o) => o.status === 'open').length, [data.orders]);
 

@@ -6,16 +6,15 @@ import { dataApi } from '../store';
 import type { RestaurantStockItem, StockCategory } from '../store';
 import { formatRupee } from '../shared/money';
 import { Modal } from '../shared/Modal';
+import { useBusy } from '../shared/useBusy';
 import { Toast } from '../shared/toast';
 import { confirmDialog } from '../shared/confirm';
-import { errorText } from '../shared/ports';
 import { Audit } from '../shell/audit';
-import { addNamed, byOrder, countUsing, moveNamed, renameNamed, type Named } from './rules/menu';
+import { byOrder, type Named } from './rules/menu';
 import { isLow, kitchenMovement, saveStockItem, type MovementKind, type StockItemForm } from './rules/stock';
-import { dayMonTime, useRestaurant } from './context';
-import { NamedListDialog } from './NamedListDialog';
+import { dayMonTime, saveFailed, useRestaurant } from './context';
+import { ManageLabel, ManagedNamedList } from './NamedListDialog';
 
-const failed = (err: unknown) => Toast.error(`Save failed: ${errorText(err)}`);
 const MOVEMENT_SIGN: Record<string, string> = { consume: '−', purchase: '+' };
 
 export function StockView() {
@@ -38,7 +37,7 @@ export function StockView() {
     try {
       await dataApi.saveRestaurantStock(data.stock.map((x) => (x.id === s.id ? { ...x, isActive: false } : x)));
     } catch (err) {
-      failed(err);
+      saveFailed(err);
       return;
     }
     Audit.system('delete', `Restaurant stock disabled: ${s.name}`, { entityId: s.id });
@@ -189,7 +188,7 @@ function StockItemDialog({ item, onManage, onClose }: { item?: RestaurantStockIt
       const next = item ? list.map((s) => (s.id === item.id ? r.item : s)) : [r.item, ...list];
       await dataApi.batchUpdate(r.log ? { restaurantStock: next, restaurantStockLogs: [r.log, ...(logs ?? [])] } : { restaurantStock: next });
     } catch (err) {
-      failed(err);
+      saveFailed(err);
       return;
     }
     const verb = item ? 'updated' : 'created';
@@ -221,12 +220,7 @@ function StockItemDialog({ item, onManage, onClose }: { item?: RestaurantStockIt
       </label>
       <div className="rv-grid-2">
         <label className="rv-field">
-          <span>
-            Category{' '}
-            <button type="button" className="rv-btn rv-btn-small" onClick={() => onManage('categories')}>
-              + Manage
-            </button>
-          </span>
+          <ManageLabel text="Category" onManage={() => onManage('categories')} />
           <select aria-label="Category" value={form.category} onChange={(e) => set({ category: e.target.value })}>
             {withOwn(cats, form.category).map((x) => (
               <option key={x.id}>{x.name}</option>
@@ -234,12 +228,7 @@ function StockItemDialog({ item, onManage, onClose }: { item?: RestaurantStockIt
           </select>
         </label>
         <label className="rv-field">
-          <span>
-            Unit{' '}
-            <button type="button" className="rv-btn rv-btn-small" onClick={() => onManage('units')}>
-              + Manage
-            </button>
-          </span>
+          <ManageLabel text="Unit" onManage={() => onManage('units')} />
           <select aria-label="Unit" value={form.unit} onChange={(e) => set({ unit: e.target.value })}>
             {withOwn(units, form.unit).map((x) => (
               <option key={x.id}>{x.name}</option>
@@ -270,13 +259,11 @@ function MovementDialog({ item, kind, onClose }: { item: RestaurantStockItem; ki
   const [q, setQ] = useState('');
   const [price, setPrice] = useState(String(item.lastPrice ?? ''));
   const [note, setNote] = useState('');
-  const [busy, setBusy] = useState(false);
+  const [busy, run] = useBusy();
 
-  const confirm = async () => {
-    if (busy) return;
-    const now = Date.now();
-    setBusy(true);
-    try {
+  const confirm = () =>
+    run(async () => {
+      const now = Date.now();
       const [stock, logs, ledgers, groups, transactions] = await Promise.all([
         dataApi.getRestaurantStock(),
         dataApi.getRestaurantStockLogs(),
@@ -299,17 +286,14 @@ function MovementDialog({ item, kind, onClose }: { item: RestaurantStockItem; ki
       try {
         await dataApi.batchUpdate(patch);
       } catch (err) {
-        failed(err);
+        saveFailed(err);
         return;
       }
       Audit.inventory(r.audit.action, r.audit.summary, { entityId: item.id, amount: r.audit.amount });
       Toast.success('Stock updated');
       onClose();
       await reload();
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   return (
     <Modal
@@ -352,87 +336,34 @@ function MovementDialog({ item, kind, onClose }: { item: RestaurantStockItem; ki
 function StockListDialog({ which, onClose }: { which: 'categories' | 'units'; onClose: () => void }) {
   const { data, canEdit, reload } = useRestaurant();
   const isCat = which === 'categories';
-  const list: StockCategory[] = isCat ? data.stockCategories : data.stockUnits;
-  const field = isCat ? ('category' as const) : ('unit' as const);
   const word = isCat ? 'Stock category' : 'Stock unit';
-  const save = (next: StockCategory[]) => (isCat ? dataApi.saveStockCategories(next) : dataApi.saveStockUnits(next));
-
-  const onAdd = async (text: string) => {
-    const r = addNamed<StockCategory>(list, text, isCat ? 'sc_' : 'su_', 'Already exists', Date.now());
-    if (!r) return false;
-    if ('warning' in r) {
-      Toast.warn(r.warning);
-      return false;
-    }
-    try {
-      await save(r.list);
-    } catch (err) {
-      failed(err);
-      return false;
-    }
-    Audit.system('create', `${word} added: ${r.added.name}`, { entityId: r.added.id });
-    await reload();
-    return true;
-  };
-
-  const onRename = async (id: string, text: string) => {
-    const r = renameNamed(list, id, text, data.stock, field);
-    if (!r) return;
-    try {
-      await dataApi.batchUpdate(isCat ? { stockCategories: r.list, restaurantStock: r.items } : { stockUnits: r.list, restaurantStock: r.items });
-    } catch (err) {
-      failed(err);
-      return;
-    }
-    Audit.system('update', `${word} renamed: "${r.from}" → "${r.to}"`, { entityId: id });
-    await reload();
-  };
-
-  const onMove = async (id: string, dir: -1 | 1) => {
-    try {
-      await save(moveNamed(list, id, dir));
-    } catch (err) {
-      failed(err);
-      return;
-    }
-    await reload();
-  };
-
-  const onDelete = async (entry: Named) => {
-    const used = countUsing(data.stock, field, entry.name);
-    if (used > 0) {
-      const yes = await confirmDialog({
-        title: `Delete "${entry.name}"?`,
-        message: isCat
-          ? `${used} item(s) currently use this category — they'll keep the name as a free-text fallback. Continue?`
-          : `${used} item(s) use this unit. Continue?`,
-        confirmLabel: 'Delete',
-        danger: true,
-      });
-      if (!yes) return;
-    }
-    try {
-      await save(list.filter((x) => x.id !== entry.id));
-    } catch (err) {
-      failed(err);
-      return;
-    }
-    Audit.system('delete', `${word} deleted: ${entry.name}`, { entityId: entry.id, metadata: { itemsAffected: used } });
-    await reload();
-  };
-
   return (
-    <NamedListDialog
+    <ManagedNamedList<StockCategory, RestaurantStockItem>
       title={isCat ? 'Stock Categories' : 'Stock Units'}
-      list={list}
-      usage={(name) => countUsing(data.stock, field, name)}
       placeholder={isCat ? 'New category' : 'kg / L / pcs / etc.'}
       emptyText={isCat ? 'No categories yet' : 'No units yet'}
       canEdit={canEdit}
-      onAdd={onAdd}
-      onRename={(id, name) => void onRename(id, name)}
-      onMove={(id, dir) => void onMove(id, dir)}
-      onDelete={(e) => void onDelete(e)}
+      list={isCat ? data.stockCategories : data.stockUnits}
+      items={data.stock}
+      field={isCat ? 'category' : 'unit'}
+      idPrefix={isCat ? 'sc_' : 'su_'}
+      duplicateWarning="Already exists"
+      save={(next) => (isCat ? dataApi.saveStockCategories(next) : dataApi.saveStockUnits(next))}
+      saveRenamed={(list, items) =>
+        dataApi.batchUpdate(isCat ? { stockCategories: list, restaurantStock: items } : { stockUnits: list, restaurantStock: items })
+      }
+      reload={reload}
+      texts={{
+        added: (name) => `${word} added: ${name}`,
+        renamed: (from, to) => `${word} renamed: "${from}" → "${to}"`,
+        deleted: (name) => `${word} deleted: ${name}`,
+        confirmDelete: (_name, used) => ({
+          message: isCat
+            ? `${used} item(s) currently use this category — they'll keep the name as a free-text fallback. Continue?`
+            : `${used} item(s) use this unit. Continue?`,
+          confirmLabel: 'Delete',
+        }),
+      }}
       onClose={onClose}
     />
   );

@@ -5,6 +5,7 @@ import { useMemo, useState } from 'react';
 import type { RestaurantOrder } from '../store';
 import { formatRupee } from '../shared/money';
 import { Modal } from '../shared/Modal';
+import { useBusy } from '../shared/useBusy';
 import { Toast } from '../shared/toast';
 import { confirmDialog } from '../shared/confirm';
 import { errorText } from '../shared/ports';
@@ -56,20 +57,14 @@ function TabDialog({ order, onClose }: { order: RestaurantOrder; onClose: () => 
   const [choices, setChoices] = useState<Cart>({});
   const [amountText, setAmountText] = useState('');
   const [mode, setMode] = useState<string>('Cash');
-  const [busy, setBusy] = useState(false);
+  const [busy, runBusy] = useBusy();
   const guest = data.customers.find((c) => c.id === order.customerId);
   const chosen = orderLines(choices, data.menuItems, data.settings.taxEnabled, Date.now());
   const chosenCount = chosen.reduce((n, l) => n + l.qty, 0);
   const chosenSum = orderTotals(chosen, 0);
 
   const run = async (work: () => Promise<void>) => {
-    if (busy || !canEdit) return;
-    setBusy(true);
-    try {
-      await work();
-    } finally {
-      setBusy(false);
-    }
+    if (canEdit) await runBusy(work);
   };
 
   const add = () =>

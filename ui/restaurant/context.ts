@@ -19,6 +19,8 @@ import type {
   StockUnit,
 } from '../store';
 import { formatDate, formatTimeHM } from '../shared/format';
+import { Toast } from '../shared/toast';
+import { errorText } from '../shared/ports';
 
 export interface RestaurantData {
   menuItems: MenuItem[];
@@ -112,3 +114,5 @@ export function dayMonTime(value: string | undefined): string {
 }
 
 export const guestName = (customers: ReadonlyMap<string, Customer>, id: string | undefined) => (id ? customers.get(id)?.name : undefined);
+
+export const saveFailed = (err: unknown) => Toast.error(`Save failed: ${errorText(err)}`);

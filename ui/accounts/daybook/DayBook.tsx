@@ -8,6 +8,7 @@ import { PICK_MODES, groupedLedgers } from '../rules/bulk';
 import { dayBookExportRows, rowDateParts, type DayBookEntry, type DayBookSort, type DayBookSortKey, type DayBookTotals } from '../rules/daybook';
 import { exportCsv, exportPdf } from '../../shared/exportTable';
 import { PencilIcon, TrashIcon } from '../../shared/icons';
+import { toggled } from '../../shared/sets';
 import { printNode } from '../../frontoffice/documents/print';
 
 const ROW_HEIGHT = 64;
@@ -197,12 +198,7 @@ export function DayBook(p: DayBookProps) {
   const allShownSelected = rows.length > 0 && selected.size >= rows.length && rows.every((r) => selected.has(r.tx.id));
   const cols = canEdit ? 7 : 6;
 
-  const toggle = (id: string) => {
-    const next = new Set(selected);
-    if (next.has(id)) next.delete(id);
-    else next.add(id);
-    p.onSelect(next);
-  };
+  const toggle = (id: string) => p.onSelect(toggled(selected, id));
 
   return (
     <section className="rv-fin-daybook">

@@ -2,10 +2,11 @@
 
 import { useState } from 'react';
 import type { Ledger, LedgerGroup } from '../rules/books';
-import { groupedLedgers } from '../rules/bulk';
 import { BULK_MODES, BULK_TYPES, cleanAmountText, emptyBulkRow, type BulkRow } from '../rules/voucher';
 import { Modal } from '../../shared/Modal';
+import { useBusy } from '../../shared/useBusy';
 import { TrashIcon } from '../../shared/icons';
+import { LedgerOptions } from './LedgerOptions';
 
 const freshRows = () => [emptyBulkRow(), emptyBulkRow(), emptyBulkRow()];
 
@@ -19,19 +20,13 @@ export interface BulkAddProps {
 
 export function BulkAdd({ ledgers, groups, onClose, onPost }: BulkAddProps) {
   const [rows, setRows] = useState<BulkRow[]>(freshRows);
-  const [busy, setBusy] = useState(false);
-  const grouped = groupedLedgers(ledgers, groups);
+  const [busy, run] = useBusy();
   const setRow = (i: number, patch: Partial<BulkRow>) => setRows((rs) => rs.map((r, j) => (j === i ? { ...r, ...patch } : r)));
 
-  const post = async () => {
-    if (busy) return;
-    setBusy(true);
-    try {
+  const post = () =>
+    run(async () => {
       if (await onPost(rows)) setRows(freshRows());
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   return (
     <Modal
@@ -76,15 +71,7 @@ export function BulkAdd({ ledgers, groups, onClose, onPost }: BulkAddProps) {
                 <td>
                   <select aria-label={`Row ${i + 1} ledger`} value={r.ledgerId} onChange={(e) => setRow(i, { ledgerId: e.target.value })}>
                     <option value="">— Select —</option>
-                    {grouped.map(({ group, ledgers: ls }) => (
-                      <optgroup key={group.id} label={group.name}>
-                        {ls.map((l) => (
-                          <option key={l.id} value={l.id}>
-                            {l.name}
-                          </option>
-                        ))}
-                      </optgroup>
-                    ))}
+                    <LedgerOptions ledgers={ledgers} groups={groups} />
                   </select>
                 </td>
                 <td>

@@ -2,9 +2,9 @@
 // from "+ Add New" can be filled in while the form stays open.
 
 import type { Ledger, LedgerGroup } from '../rules/books';
-import { groupedLedgers } from '../rules/bulk';
 import { FORM_MODES, cleanAmountText, type VoucherFormValues } from '../rules/voucher';
-import { Modal } from '../../shared/Modal';
+import { FormModal } from '../../shared/FormModal';
+import { LedgerOptions } from './LedgerOptions';
 
 export interface VoucherFormProps {
   values: VoucherFormValues;
@@ -20,8 +20,6 @@ export interface VoucherFormProps {
 export function VoucherForm({ values, onChange, ledgers, groups, busy, onDiscard, onSave, onAddLedger }: VoucherFormProps) {
   const editing = values.editingId !== null;
   const set = (patch: Partial<VoucherFormValues>) => onChange({ ...values, ...patch });
-  const grouped = groupedLedgers(ledgers, groups);
-  const ungrouped = ledgers.filter((l) => !groups.some((g) => g.id === l.groupId));
   const chooseLedger = (id: string) => {
     const ledger = ledgers.find((l) => l.id === id);
     if (!ledger) {
@@ -33,116 +31,88 @@ export function VoucherForm({ values, onChange, ledgers, groups, busy, onDiscard
   };
 
   return (
-    <Modal
+    <FormModal
+      id="rv-voucher-form"
       title={editing ? 'Edit Voucher' : 'New Voucher'}
       subtitle="Double-entry posting"
-      onClose={busy ? undefined : onDiscard}
+      onClose={onDiscard}
       width={560}
-      footer={
-        <>
-          <button type="button" className="rv-btn" onClick={onDiscard} disabled={busy}>
-            Discard
+      busy={busy}
+      cancelLabel="Discard"
+      extraButtons={
+        editing ? null : (
+          <button type="button" className="rv-btn" onClick={() => onSave(true)} disabled={busy}>
+            + Save &amp; Add Another
           </button>
-          {editing ? null : (
-            <button type="button" className="rv-btn" onClick={() => onSave(true)} disabled={busy}>
-              + Save &amp; Add Another
-            </button>
-          )}
-          <button type="submit" form="rv-voucher-form" className="rv-btn rv-btn-primary" disabled={busy}>
-            {editing ? 'Update & Post' : 'Confirm & Post'}
-          </button>
-        </>
+        )
       }
+      confirmLabel={editing ? 'Update & Post' : 'Confirm & Post'}
+      onSubmit={() => onSave(false)}
     >
-      <form
-        id="rv-voucher-form"
-        onSubmit={(e) => {
-          e.preventDefault();
-          if (!busy) onSave(false);
-        }}
-      >
-        <div className="rv-fin-typebtns" role="group" aria-label="Voucher type">
-          <button
-            type="button"
-            className={`rv-btn ${values.voucherType === 'Payment' ? 'rv-btn-primary' : ''}`}
-            aria-pressed={values.voucherType === 'Payment'}
-            onClick={() => set({ voucherType: 'Payment', isDebit: true, type: 'Expense' })}
-          >
-            F5 Payment
-          </button>
-          <button
-            type="button"
-            className={`rv-btn ${values.voucherType === 'Receipt' ? 'rv-btn-primary' : ''}`}
-            aria-pressed={values.voucherType === 'Receipt'}
-            onClick={() => set({ voucherType: 'Receipt', isDebit: false, type: 'Income' })}
-          >
-            F6 Receipt
-          </button>
-        </div>
-        <div className="rv-fin-ledgerrow">
-          <label className="rv-field">
-            <span>Ledger Head</span>
-            <select value={values.ledgerId} onChange={(e) => chooseLedger(e.target.value)} data-autofocus>
-              <option value="">Select Ledger…</option>
-              {grouped.map(({ group, ledgers: ls }) => (
-                <optgroup key={group.id} label={group.name}>
-                  {ls.map((l) => (
-                    <option key={l.id} value={l.id}>
-                      {l.name}
-                    </option>
-                  ))}
-                </optgroup>
-              ))}
-              {ungrouped.length ? (
-                <optgroup label="—">
-                  {ungrouped.map((l) => (
-                    <option key={l.id} value={l.id}>
-                      {l.name}
-                    </option>
-                  ))}
-                </optgroup>
-              ) : null}
-            </select>
-          </label>
-          <button type="button" className="rv-btn rv-btn-small" onClick={onAddLedger}>
-            + Add New
-          </button>
-        </div>
-        <div className="rv-grid-2">
-          <label className="rv-field">
-            <span>
-              Date <em className="rv-muted">(backdating OK)</em>
-            </span>
-            <input type="date" value={values.date} onChange={(e) => set({ date: e.target.value })} />
-          </label>
-          <label className="rv-field">
-            <span>Time</span>
-            <input type="time" value={values.time} onChange={(e) => set({ time: e.target.value })} />
-          </label>
-          <label className="rv-field">
-            <span>Amount</span>
-            <div className="rv-fin-amount">
-              <span aria-hidden="true">₹</span>
-              <input inputMode="decimal" aria-label="Amount" value={values.amount} onChange={(e) => set({ amount: cleanAmountText(e.target.value) })} />
-            </div>
-          </label>
-          <label className="rv-field">
-            <span>Mode</span>
-            <select value={values.paymentMode} onChange={(e) => set({ paymentMode: e.target.value })}>
-              {(FORM_MODES as readonly string[]).includes(values.paymentMode) ? null : <option value={values.paymentMode}>{values.paymentMode}</option>}
-              {FORM_MODES.map((m) => (
-                <option key={m} value={m}>
-                  {m}
-                </option>
-              ))}
-            </select>
-          </label>
-        </div>
+      <div className="rv-fin-typebtns" role="group" aria-label="Voucher type">
+        <button
+          type="button"
+          className={`rv-btn ${values.voucherType === 'Payment' ? 'rv-btn-primary' : ''}`}
+          aria-pressed={values.voucherType === 'Payment'}
+          onClick={() => set({ voucherType: 'Payment', isDebit: true, type: 'Expense' })}
+        >
+          F5 Payment
+        </button>
+        <button
+          type="button"
+          className={`rv-btn ${values.voucherType === 'Receipt' ? 'rv-btn-primary' : ''}`}
+          aria-pressed={values.voucherType === 'Receipt'}
+          onClick={() => set({ voucherType: 'Receipt', isDebit: false, type: 'Income' })}
+        >
+          F6 Receipt
+        </button>
+      </div>
+      <div className="rv-fin-ledgerrow">
         <label className="rv-field">
-          <span>Narration</span>
-          <textarea rows={2} placeholder="Note for audit trail…" value={values.description} onChange={(e) => set({ description: e.target.value })} />
+          <span>Ledger Head</span>
+          <select value={values.ledgerId} onChange={(e) => chooseLedger(e.target.value)} data-autofocus>
+            <option value="">Select Ledger…</option>
+            <LedgerOptions ledgers={ledgers} groups={groups} withUngrouped />
+          </select>
         </label>
-      </form>
-    </Modal>
+        <button type="button" className="rv-btn rv-btn-small" onClick={onAddLedger}>
+          + Add New
+        </button>
+      </div>
+      <div className="rv-grid-2">
+        <label className="rv-field">
+          <span>
+            Date <em className="rv-muted">(backdating OK)</em>
+          </span>
+          <input type="date" value={values.date} onChange={(e) => set({ date: e.target.value })} />
+        </label>
+        <label className="rv-field">
+          <span>Time</span>
+          <input type="time" value={values.time} onChange={(e) => set({ time: e.target.value })} />
+        </label>
+        <label className="rv-field">
+          <span>Amount</span>
+          <div className="rv-fin-amount">
+            <span aria-hidden="true">₹</span>
+            <input inputMode="decimal" aria-label="Amount" value={values.amount} onChange={(e) => set({ amount: cleanAmountText(e.target.value) })} />
+          </div>
+        </label>
+        <label className="rv-field">
+          <span>Mode</span>
+          <select value={values.paymentMode} onChange={(e) => set({ paymentMode: e.target.value })}>
+            {(FORM_MODES as readonly string[]).includes(values.paymentMode) ? null : <option value={values.paymentMode}>{values.paymentMode}</option>}
+            {FORM_MODES.map((m) => (
+              <option key={m} value={m}>
+                {m}
+              </option>
+            ))}
+          </select>
+        </label>
+      </div>
+      <label className="rv-field">
+        <span>Narration</span>
+        <textarea rows={2} placeholder="Note for audit trail…" value={values.description} onChange={(e) => set({ description: e.target.value })} />
+      </label>
+    </FormModal>
   );
 }

@@ -3,7 +3,8 @@
 import { useState } from 'react';
 import type { Ledger, LedgerGroup } from '../rules/books';
 import { NATURES, cleanBalanceText, type GroupForm as GroupValues, type LedgerForm as LedgerValues } from '../rules/masters';
-import { Modal } from '../../shared/Modal';
+import { FormModal } from '../../shared/FormModal';
+import { useBusy } from '../../shared/useBusy';
 
 export interface LedgerFormProps {
   ledger: Ledger | null;
@@ -20,74 +21,52 @@ export function LedgerFormDialog({ ledger, initialName, groups, onCancel, onSave
     groupId: ledger?.groupId ?? '',
     openingBalance: ledger ? String(ledger.openingBalance ?? 0) : '',
   }));
-  const [busy, setBusy] = useState(false);
-  const submit = async () => {
-    if (busy) return;
-    setBusy(true);
-    try {
-      await onSave(values);
-    } finally {
-      setBusy(false);
-    }
-  };
+  const [busy, run] = useBusy();
+  const submit = () => run(async () => onSave(values));
   return (
-    <Modal
+    <FormModal
+      id="rv-ledger-form"
       title={ledger ? 'Edit Ledger' : 'New Ledger'}
       subtitle="Master account"
-      onClose={busy ? undefined : onCancel}
+      onClose={onCancel}
       width={440}
-      footer={
-        <>
-          <button type="button" className="rv-btn" onClick={onCancel} disabled={busy}>
-            Cancel
-          </button>
-          <button type="submit" form="rv-ledger-form" className="rv-btn rv-btn-primary" disabled={busy}>
-            {ledger ? 'Save Changes' : 'Create Ledger'}
-          </button>
-        </>
-      }
+      busy={busy}
+      confirmLabel={ledger ? 'Save Changes' : 'Create Ledger'}
+      onSubmit={() => void submit()}
     >
-      <form
-        id="rv-ledger-form"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void submit();
-        }}
-      >
+      <label className="rv-field">
+        <span>Ledger Name</span>
+        <input
+          required
+          data-autofocus
+          placeholder="e.g. ELECTRICITY BILL, SBI BANK"
+          value={values.name}
+          onChange={(e) => setValues({ ...values, name: e.target.value.toUpperCase() })}
+        />
+      </label>
+      <label className="rv-field">
+        <span>Parent Group</span>
+        <select required value={values.groupId} onChange={(e) => setValues({ ...values, groupId: e.target.value })}>
+          <option value="">Select Group…</option>
+          {groups.map((g) => (
+            <option key={g.id} value={g.id}>
+              {g.name}
+            </option>
+          ))}
+        </select>
+      </label>
+      {ledger ? null : (
         <label className="rv-field">
-          <span>Ledger Name</span>
+          <span>Opening Balance</span>
           <input
-            required
-            data-autofocus
-            placeholder="e.g. ELECTRICITY BILL, SBI BANK"
-            value={values.name}
-            onChange={(e) => setValues({ ...values, name: e.target.value.toUpperCase() })}
+            inputMode="decimal"
+            placeholder="0.00"
+            value={values.openingBalance}
+            onChange={(e) => setValues({ ...values, openingBalance: cleanBalanceText(e.target.value) })}
           />
         </label>
-        <label className="rv-field">
-          <span>Parent Group</span>
-          <select required value={values.groupId} onChange={(e) => setValues({ ...values, groupId: e.target.value })}>
-            <option value="">Select Group…</option>
-            {groups.map((g) => (
-              <option key={g.id} value={g.id}>
-                {g.name}
-              </option>
-            ))}
-          </select>
-        </label>
-        {ledger ? null : (
-          <label className="rv-field">
-            <span>Opening Balance</span>
-            <input
-              inputMode="decimal"
-              placeholder="0.00"
-              value={values.openingBalance}
-              onChange={(e) => setValues({ ...values, openingBalance: cleanBalanceText(e.target.value) })}
-            />
-          </label>
-        )}
-      </form>
-    </Modal>
+      )}
+    </FormModal>
   );
 }
 
@@ -99,48 +78,33 @@ export interface GroupFormProps {
 export function GroupFormDialog({ onCancel, onSave }: GroupFormProps) {
   const [values, setValues] = useState<GroupValues>({ name: '', nature: 'Asset' });
   return (
-    <Modal
+    <FormModal
+      id="rv-group-form"
       title="New Group"
       subtitle="Account category"
       onClose={onCancel}
       width={420}
-      footer={
-        <>
-          <button type="button" className="rv-btn" onClick={onCancel}>
-            Cancel
-          </button>
-          <button type="submit" form="rv-group-form" className="rv-btn rv-btn-primary">
-            Create Group
-          </button>
-        </>
-      }
+      confirmLabel="Create Group"
+      onSubmit={() => void onSave(values)}
     >
-      <form
-        id="rv-group-form"
-        onSubmit={(e) => {
-          e.preventDefault();
-          void onSave(values);
-        }}
-      >
-        <label className="rv-field">
-          <span>Group Name</span>
-          <input
-            required
-            data-autofocus
-            placeholder="e.g. INDIRECT EXPENSES"
-            value={values.name}
-            onChange={(e) => setValues({ ...values, name: e.target.value.toUpperCase() })}
-          />
-        </label>
-        <label className="rv-field">
-          <span>Accounting Nature</span>
-          <select value={values.nature} onChange={(e) => setValues({ ...values, nature: e.target.value })}>
-            {NATURES.map((n) => (
-              <option key={n}>{n}</option>
-            ))}
-          </select>
-        </label>
-      </form>
-    </Modal>
+      <label className="rv-field">
+        <span>Group Name</span>
+        <input
+          required
+          data-autofocus
+          placeholder="e.g. INDIRECT EXPENSES"
+          value={values.name}
+          onChange={(e) => setValues({ ...values, name: e.target.value.toUpperCase() })}
+        />
+      </label>
+      <label className="rv-field">
+        <span>Accounting Nature</span>
+        <select value={values.nature} onChange={(e) => setValues({ ...values, nature: e.target.value })}>
+          {NATURES.map((n) => (
+            <option key={n}>{n}</option>
+          ))}
+        </select>
+      </label>
+    </FormModal>
   );
 }

@@ -17,6 +17,7 @@ import type {
   Transaction,
 } from '../../store';
 import type { PendingAudit } from './bulk';
+import { nearestLogIndex } from '../../inventory/rules/records';
 
 export interface ReversalState {
   transactions: Transaction[];
@@ -191,19 +192,11 @@ export function reverseDeletions(
       state.inventory = state.inventory.map((i) => (i.id === item.id ? nextItem : i));
 
       const logType = purchase ? 'purchase' : 'consume';
-      const target = Date.parse(tx.date);
-      let best = -1;
-      let bestGap = Infinity;
-      state.inventoryLogs.forEach((log, i) => {
-        if (log.itemId !== item.id || Number(log.quantity) !== qty || log.logType !== logType) return;
-        if (godownId && log.godownId !== godownId) return;
-        const gap = Math.abs(Date.parse(log.date) - target);
-        const g = Number.isNaN(gap) ? Infinity : gap;
-        if (best < 0 || g < bestGap) {
-          best = i;
-          bestGap = g;
-        }
-      });
+      const best = nearestLogIndex(
+        state.inventoryLogs,
+        tx.date,
+        (log) => log.itemId === item.id && Number(log.quantity) === qty && log.logType === logType && (!godownId || log.godownId === godownId),
+      );
       if (best >= 0) state.inventoryLogs = state.inventoryLogs.filter((_, i) => i !== best);
       changed.add('inventory');
       changed.add('inventoryLogs');

@@ -182,7 +182,8 @@ export function searchEntries(entries: readonly StatementEntry[], search: string
   return q ? entries.filter((e) => entryHaystack(e).includes(q)) : entries;
 }
 
-export function periodTotals(entries: readonly StatementEntry[]): { dr: number; cr: number } {
+/** The debit and credit sums of statement entries or trial rows. */
+export function periodTotals(entries: readonly { dr: number; cr: number }[]): { dr: number; cr: number } {
   let dr = 0;
   let cr = 0;
   for (const e of entries) {
@@ -242,12 +243,7 @@ export function trialBalance(ledgers: readonly Ledger[], balances: Balances, ope
   }
   if (openingDiff > 0) rows.push({ name: OPENING_BALANCE_EQUITY, dr: 0, cr: openingDiff });
   else if (openingDiff < 0) rows.push({ name: OPENING_BALANCE_EQUITY, dr: -openingDiff, cr: 0 });
-  let totalDr = 0;
-  let totalCr = 0;
-  for (const r of rows) {
-    totalDr += r.dr;
-    totalCr += r.cr;
-  }
+  const { dr: totalDr, cr: totalCr } = periodTotals(rows);
   return { rows, totalDr, totalCr };
 }
 

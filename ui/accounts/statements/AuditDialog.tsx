@@ -9,6 +9,7 @@ import { Modal } from '../../shared/Modal';
 import { Toast } from '../../shared/toast';
 import { errorText } from '../../shared/ports';
 import { formatRupee } from '../../shared/money';
+import { toggled } from '../../shared/sets';
 import { Audit } from '../../shell/audit';
 import { applyAuditFixes, fixesSelected, issuesFound, txnCount, type AuditResult } from '../rules/balanceAudit';
 import { rupeeSigned } from '../rules/statements';
@@ -24,12 +25,7 @@ export function AuditDialog({ ctx, result, onClose }: { ctx: FinanceViewContext;
   const chosen = result.issues.filter((i) => i.autoFixable && selected.has(i.id));
 
   const toggle = (id: string) =>
-    setSelected((prev) => {
-      const next = new Set(prev);
-      if (next.has(id)) next.delete(id);
-      else next.add(id);
-      return next;
-    });
+    setSelected((prev) => toggled(prev, id));
 
   const apply = async () => {
     setWorking(true);

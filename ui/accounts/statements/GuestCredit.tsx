@@ -4,7 +4,8 @@
 import { useMemo, useState } from 'react';
 import { dataApi } from '../../store';
 import type { Transaction } from '../../store';
-import { Modal } from '../../shared/Modal';
+import { FormModal } from '../../shared/FormModal';
+import { BackdropClick } from '../../shared/BackdropClick';
 import { Toast } from '../../shared/toast';
 import { confirmDialog } from '../../shared/confirm';
 import { errorText } from '../../shared/ports';
@@ -124,76 +125,58 @@ export function SettlementDialog({
   };
 
   return (
-    <div
-      onClick={(e) => {
-        if (!saving && (e.target as HTMLElement).classList.contains('rv-overlay')) onClose();
-      }}
-    >
-      <Modal
+    <BackdropClick onClose={saving ? undefined : onClose}>
+      <FormModal
+        id="rv-settlement"
         title="Record Settlement"
         subtitle={`${account.customerName} · ${account.customerPhone || 'No phone'}`}
-        onClose={saving ? undefined : onClose}
-        footer={
-          <>
-            <button type="button" className="rv-btn" onClick={onClose} disabled={saving}>
-              Cancel
-            </button>
-            <button type="submit" form="rv-settlement" className="rv-btn rv-btn-primary" disabled={saving}>
-              {saving ? 'Saving…' : 'Record Settlement'}
-            </button>
-          </>
-        }
+        onClose={onClose}
+        busy={saving}
+        confirmLabel={saving ? 'Saving…' : 'Record Settlement'}
+        // The amount's own warning says more than the browser's bubble would.
+        noValidate
+        onSubmit={() => void save()}
       >
-        <form
-          id="rv-settlement"
-          // The amount's own warning says more than the browser's bubble would.
-          noValidate
-          onSubmit={(e) => {
-            e.preventDefault();
-            if (!saving) void save();
-          }}
-        >
-          <p className="rv-fin-outstanding">
-            <span className="rv-muted">Outstanding</span> <strong>{formatRupee(outstanding)}</strong>
-          </p>
-          <label className="rv-field">
-            <span>Amount Received *</span>
-            <input type="number" min={1} step={1} value={amountText} onChange={(e) => setAmountText(e.target.value)} data-autofocus />
-          </label>
-          <div className="rv-fin-quick" role="group" aria-label="Quick amounts">
-            {quick.map((q) => (
-              <button key={q.label} type="button" className="rv-btn rv-btn-small" onClick={() => setAmountText(String(q.amount))}>
-                {q.label} · {formatRupee(q.amount)}
+        <p className="rv-fin-outstanding">
+          <span className="rv-muted">Outstanding</span> <strong>{formatRupee(outstanding)}</strong>
+        </p>
+        <label className="rv-field">
+          <span>Amount Received *</span>
+          <input type="number" min={1} step={1} value={amountText} onChange={(e) => setAmountText(e.target.value)} data-autofocus />
+        </label>
+        <div className="rv-fin-quick" role="group" aria-label="Quick amounts">
+          {quick.map((q) => (
+            <button key={q.label} type="button" className="rv-btn rv-btn-small" onClick={() => setAmountText(String(q.amount))}>
+              {q.label} · {formatRupee(q.amount)}
+            </button>
+          ))}
+        </div>
+        <p className="rv-fin-preview">
+          <span className="rv-muted">After this payment</span> <strong>{settlementPreview(outstanding, Number(amountText))}</strong>
+        </p>
+        <div className="rv-field">
+          <span>Payment Mode *</span>
+          <div className="rv-fin-modes" role="group" aria-label="Payment Mode">
+            {SETTLEMENT_MODES.map((m) => (
+              <button
+                key={m}
+                type="button"
+                className={`rv-btn rv-btn-small${mode === m ? ' rv-btn-primary' : ''}`}
+                aria-pressed={mode === m}
+                onClick={() => setMode(m)}
+              >
+                {m.toUpperCase()}
               </button>
             ))}
           </div>
-          <p className="rv-fin-preview">
-            <span className="rv-muted">After this payment</span> <strong>{settlementPreview(outstanding, Number(amountText))}</strong>
-          </p>
-          <div className="rv-field">
-            <span>Payment Mode *</span>
-            <div className="rv-fin-modes" role="group" aria-label="Payment Mode">
-              {SETTLEMENT_MODES.map((m) => (
-                <button
-                  key={m}
-                  type="button"
-                  className={`rv-btn rv-btn-small${mode === m ? ' rv-btn-primary' : ''}`}
-                  aria-pressed={mode === m}
-                  onClick={() => setMode(m)}
-                >
-                  {m.toUpperCase()}
-                </button>
-              ))}
-            </div>
-          </div>
-          <label className="rv-field">
-            <span>
-              Narration <span className="rv-muted rv-small">optional</span>
-            </span>
-            <input value={narration} maxLength={200} placeholder="e.g. Cleared via UPI ref 4321" onChange={(e) => setNarration(e.target.value)} />
-          </label>
-        </form>
-      </Modal>
-    </div>
+        </div>
+        <label className="rv-field">
+          <span>
+            Narration <span className="rv-muted rv-small">optional</span>
+          </span>
+          <input value={narration} maxLength={200} placeholder="e.g. Cleared via UPI ref 4321" onChange={(e) => setNarration(e.target.value)} />
+        </label>
+      </FormModal>
+    </BackdropClick>
   );
 }

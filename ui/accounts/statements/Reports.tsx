@@ -4,6 +4,7 @@ import { useMemo, useState } from 'react';
 import type { FinanceViewContext } from '../financeView';
 import { exportCsv, exportPdf } from '../../shared/exportTable';
 import { formatRupee } from '../../shared/money';
+import { toggled } from '../../shared/sets';
 import {
   formatDecimal2,
   ledgerIdByName,
@@ -120,12 +121,7 @@ function useExpanded() {
   return {
     isOpen: (id: string) => open.has(id),
     toggle: (id: string) =>
-      setOpen((prev) => {
-        const next = new Set(prev);
-        if (next.has(id)) next.delete(id);
-        else next.add(id);
-        return next;
-      }),
+      setOpen((prev) => toggled(prev, id)),
   };
 }
 
@@ -217,6 +213,17 @@ export function BalanceSheetView({
   );
   const plOpen = ex.isOpen('pl');
   const n = audit?.issues.length ?? 0;
+  const blocks = (lines: GroupLine[]) =>
+    lines.map((line) => (
+      <GroupBlock
+        key={line.group.id}
+        line={line}
+        expanded={ex.isOpen(line.group.id)}
+        toggle={() => ex.toggle(line.group.id)}
+        openLedger={openLedger}
+        hideZeroLedgers={false}
+      />
+    ));
 
   return (
     <div className="rv-fin-statement">
@@ -247,16 +254,7 @@ export function BalanceSheetView({
         <section className="rv-card rv-fin-section" aria-label="Equities & Liabilities">
           <h3 className="rv-fin-h3">Equities &amp; Liabilities</h3>
           <ul className="rv-fin-groups">
-            {sheet.liabilityGroups.map((line) => (
-              <GroupBlock
-                key={line.group.id}
-                line={line}
-                expanded={ex.isOpen(line.group.id)}
-                toggle={() => ex.toggle(line.group.id)}
-                openLedger={openLedger}
-                hideZeroLedgers={false}
-              />
-            ))}
+            {blocks(sheet.liabilityGroups)}
             <li className="rv-fin-group">
               <button type="button" className="rv-fin-group-line" aria-expanded={plOpen} onClick={() => ex.toggle('pl')}>
                 <span>
@@ -319,16 +317,7 @@ export function BalanceSheetView({
         <section className="rv-card rv-fin-section" aria-label="Financial Assets">
           <h3 className="rv-fin-h3">Financial Assets</h3>
           <ul className="rv-fin-groups">
-            {sheet.assetGroups.map((line) => (
-              <GroupBlock
-                key={line.group.id}
-                line={line}
-                expanded={ex.isOpen(line.group.id)}
-                toggle={() => ex.toggle(line.group.id)}
-                openLedger={openLedger}
-                hideZeroLedgers={false}
-              />
-            ))}
+            {blocks(sheet.assetGroups)}
           </ul>
           <div className="rv-fin-foot">
             <span>Total Assets</span>

@@ -9,8 +9,11 @@ import { formatRupee } from '../../shared/money';
 import { Toast } from '../../shared/toast';
 import { confirmDialog } from '../../shared/confirm';
 import { errorText } from '../../shared/ports';
+import { useLoad } from '../../shared/useLoad';
 import { localDateISO } from '../../shared/format';
 import { Modal } from '../../shared/Modal';
+import { BackdropClick } from '../../shared/BackdropClick';
+import { toggled } from '../../shared/sets';
 import { Audit } from '../../shell/audit';
 import { Auth } from '../../shell/auth';
 import { roomNumbers } from '../rules/board';
@@ -79,8 +82,7 @@ export function BillingView() {
   const params = useParams();
   const routeBookingId = params.bookingId ?? search.get('bookingId') ?? undefined;
 
-  const [lists, setLists] = useState<Lists>(EMPTY);
-  const [loading, setLoading] = useState(true);
+  const { value: lists, loading, reload } = useLoad<Lists>(loadLists, EMPTY);
   const [selected, setSelected] = useState<Booking | null>(null);
   const [departDate, setDepartDate] = useState('');
   const [departTime, setDepartTime] = useState('');
@@ -95,20 +97,6 @@ export function BillingView() {
   const runningRef = useRef(false);
   const routeApplied = useRef(false);
   const tabsRequest = useRef(0);
-
-  const reload = useCallback(async () => {
-    try {
-      setLists(await loadLists());
-    } catch (err) {
-      Toast.error(`Load failed: ${errorText(err)}`);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
 
   const folios = useMemo(() => lists.bookings.filter((b) => b.status === 'checked-in'), [lists.bookings]);
   const idx = useMemo(() => indexMasters(lists), [lists]);
@@ -287,12 +275,7 @@ export function BillingView() {
   };
 
   const toggleTab = (id: string) =>
-    setTicked((prev) => {
-      const next = new Set(prev);
-      if (next.has(id)) next.delete(id);
-      else next.add(id);
-      return next;
-    });
+    setTicked((prev) => toggled(prev, id));
 
   const total = bill ? bill.net + tabsTotal : 0;
 
@@ -484,12 +467,7 @@ export function BillingView() {
 
       {preview && invoice ? (
         // A click on the dimmed ground beside the dialog closes it too.
-        <div
-          className="rv-preview-host"
-          onClick={(e) => {
-            if ((e.target as HTMLElement).classList.contains('rv-overlay')) closePreview();
-          }}
-        >
+        <BackdropClick className="rv-preview-host" onClose={closePreview}>
         <Modal title="Live Document Preview" onClose={closePreview} width={860}>
           <FitPreview className="rv-doc-preview" viewportHeight={0.62}>
             <StayDocument data={invoice} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
@@ -519,7 +497,7 @@ export function BillingView() {
             </button>
           </div>
         </Modal>
-        </div>
+        </BackdropClick>
       ) : null}
     </section>
   );

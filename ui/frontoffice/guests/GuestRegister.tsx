@@ -2,13 +2,16 @@
 // the record of each stay, and export of the whole register.
 
 import { FitPreview } from '../../shared/FitPreview';
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { dataApi, displayBookingId } from '../../store';
 import type { Addon, Booking, CompanyDetails, Customer, PrintConfig, Room, RoomType } from '../../store';
 import { Toast } from '../../shared/toast';
 import { confirmDialog } from '../../shared/confirm';
 import { errorText } from '../../shared/ports';
+import { useLoad } from '../../shared/useLoad';
 import { Modal } from '../../shared/Modal';
+import { FormModal } from '../../shared/FormModal';
+import { BackdropClick } from '../../shared/BackdropClick';
 import { exportCsv, exportPdf } from '../../shared/exportTable';
 import { Audit } from '../../shell/audit';
 import { useHasPermission } from '../../shell/hooks';
@@ -75,85 +78,87 @@ function GuestEditor({ guest, all, onClose, onSaved }: { guest: Guest; all: Gues
   };
 
   return (
-    <div
-      onClick={(e) => {
-        if (!saving && (e.target as HTMLElement).classList.contains('rv-overlay')) onClose();
-      }}
-    >
-      <Modal
+    <BackdropClick onClose={saving ? undefined : onClose}>
+      <FormModal
+        id="rv-guest-edit"
         title="Edit Guest Record"
         subtitle={guest.name || 'Untitled'}
-        onClose={saving ? undefined : onClose}
-        footer={
-          <>
-            <button type="button" className="rv-btn" onClick={onClose} disabled={saving}>
-              Cancel
-            </button>
-            <button type="submit" form="rv-guest-edit" className="rv-btn rv-btn-primary" disabled={saving}>
-              {saving ? 'Saving…' : 'Save Changes'}
-            </button>
-          </>
-        }
+        onClose={onClose}
+        busy={saving}
+        confirmLabel={saving ? 'Saving…' : 'Save Changes'}
+        formClassName="rv-guest-form"
+        onSubmit={() => void save()}
       >
-        <form
-          id="rv-guest-edit"
-          className="rv-guest-form"
-          onSubmit={(e) => {
-            e.preventDefault();
-            if (!saving) void save();
-          }}
-        >
-          <label className="rv-field">
-            <span>Full Name *</span>
-            <input value={form.name ?? ''} onChange={(e) => set({ name: e.target.value })} />
-          </label>
-          <label className="rv-field">
-            <span>Phone *</span>
-            <input inputMode="numeric" value={form.phone ?? ''} onChange={(e) => set({ phone: e.target.value.replace(/\D/g, '').slice(0, 10) })} />
-          </label>
-          <label className="rv-field">
-            <span>Email</span>
-            <input type="email" value={form.email ?? ''} onChange={(e) => set({ email: e.target.value })} />
-          </label>
-          <label className="rv-field">
-            <span>Vehicle No.</span>
-            <input value={form.vehicleNo ?? ''} onChange={(e) => set({ vehicleNo: e.target.value.toUpperCase().slice(0, 13) })} />
-          </label>
-          <label className="rv-field rv-guest-wide">
-            <span>Address</span>
-            <input value={form.address ?? ''} onChange={(e) => set({ address: e.target.value })} />
-          </label>
-          <label className="rv-field">
-            <span>Pincode</span>
-            <input inputMode="numeric" value={form.pincode ?? ''} onChange={(e) => set({ pincode: e.target.value.replace(/\D/g, '').slice(0, 6) })} />
-          </label>
-          <label className="rv-field">
-            <span>ID Proof Type</span>
-            <select value={form.idProofType || 'Aadhaar'} onChange={(e) => set({ idProofType: e.target.value })}>
-              {/* A kind stored by an older version or typed elsewhere is shown as it is, not as the first option. */}
-              {form.idProofType && !(ID_PROOF_TYPES as readonly string[]).includes(form.idProofType) ? (
-                <option value={form.idProofType}>{form.idProofType}</option>
-              ) : null}
-              {ID_PROOF_TYPES.map((t) => (
-                <option key={t} value={t}>
-                  {t}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="rv-field">
-            <span>ID Proof Number</span>
-            <input value={form.idProofNo ?? ''} onChange={(e) => set({ idProofNo: e.target.value })} />
-          </label>
-        </form>
-      </Modal>
-    </div>
+        <label className="rv-field">
+          <span>Full Name *</span>
+          <input value={form.name ?? ''} onChange={(e) => set({ name: e.target.value })} />
+        </label>
+        <label className="rv-field">
+          <span>Phone *</span>
+          <input inputMode="numeric" value={form.phone ?? ''} onChange={(e) => set({ phone: e.target.value.replace(/\D/g, '').slice(0, 10) })} />
+        </label>
+        <label className="rv-field">
+          <span>Email</span>
+          <input type="email" value={form.email ?? ''} onChange={(e) => set({ email: e.target.value })} />
+        </label>
+        <label className="rv-field">
+          <span>Vehicle No.</span>
+          <input value={form.vehicleNo ?? ''} onChange={(e) => set({ vehicleNo: e.target.value.toUpperCase().slice(0, 13) })} />
+        </label>
+        <label className="rv-field rv-guest-wide">
+          <span>Address</span>
+          <input value={form.address ?? ''} onChange={(e) => set({ address: e.target.value })} />
+        </label>
+        <label className="rv-field">
+          <span>Pincode</span>
+          <input inputMode="numeric" value={form.pincode ?? ''} onChange={(e) => set({ pincode: e.target.value.replace(/\D/g, '').slice(0, 6) })} />
+        </label>
+        <label className="rv-field">
+          <span>ID Proof Type</span>
+          <select value={form.idProofType || 'Aadhaar'} onChange={(e) => set({ idProofType: e.target.value })}>
+            {/* A kind stored by an older version or typed elsewhere is shown as it is, not as the first option. */}
+            {form.idProofType && !(ID_PROOF_TYPES as readonly string[]).includes(form.idProofType) ? (
+              <option value={form.idProofType}>{form.idProofType}</option>
+            ) : null}
+            {ID_PROOF_TYPES.map((t) => (
+              <option key={t} value={t}>
+                {t}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="rv-field">
+          <span>ID Proof Number</span>
+          <input value={form.idProofNo ?? ''} onChange={(e) => set({ idProofNo: e.target.value })} />
+        </label>
+      </FormModal>
+    </BackdropClick>
   );
 }
 
+async function loadLists(): Promise<Lists> {
+  const [customers, bookings, rooms, roomTypes, addons, printConfig, company] = await Promise.all([
+    dataApi.getCustomers(),
+    dataApi.getBookings(),
+    dataApi.getRooms(),
+    dataApi.getRoomTypes(),
+    dataApi.getAddons(),
+    dataApi.getPrintConfig(),
+    dataApi.getCompanyDetails(),
+  ]);
+  return {
+    customers: customers ?? [],
+    bookings: bookings ?? [],
+    rooms: rooms ?? [],
+    roomTypes: roomTypes ?? [],
+    addons: addons ?? [],
+    printConfig: printConfig ?? null,
+    company: company ?? null,
+  };
+}
+
 export function GuestRegister() {
-  const [lists, setLists] = useState<Lists>(EMPTY);
-  const [loading, setLoading] = useState(true);
+  const { value: lists, setValue: setLists, loading, reload } = useLoad<Lists>(loadLists, EMPTY);
   const [search, setSearch] = useState('');
   const [sort, setSort] = useState<GuestSort>('most');
   const [selectedId, setSelectedId] = useState<string | null>(null);
@@ -161,37 +166,6 @@ export function GuestRegister() {
   const [viewing, setViewing] = useState<FrontBooking | null>(null);
   const canEdit = useHasPermission('edit_booking');
   const canDelete = useHasPermission('delete_booking');
-
-  const reload = useCallback(async () => {
-    try {
-      const [customers, bookings, rooms, roomTypes, addons, printConfig, company] = await Promise.all([
-        dataApi.getCustomers(),
-        dataApi.getBookings(),
-        dataApi.getRooms(),
-        dataApi.getRoomTypes(),
-        dataApi.getAddons(),
-        dataApi.getPrintConfig(),
-        dataApi.getCompanyDetails(),
-      ]);
-      setLists({
-        customers: customers ?? [],
-        bookings: bookings ?? [],
-        rooms: rooms ?? [],
-        roomTypes: roomTypes ?? [],
-        addons: addons ?? [],
-        printConfig: printConfig ?? null,
-        company: company ?? null,
-      });
-    } catch (err) {
-      Toast.error(`Load failed: ${errorText(err)}`);
-    } finally {
-      setLoading(false);
-    }
-  }, []);
-
-  useEffect(() => {
-    void reload();
-  }, [reload]);
 
   const idx = useMemo(() => indexMasters({ ...lists, services: [] }), [lists]);
   const entries = useMemo(
@@ -416,11 +390,7 @@ export function GuestRegister() {
       ) : null}
 
       {viewing ? (
-        <div
-          onClick={(e) => {
-            if ((e.target as HTMLElement).classList.contains('rv-overlay')) closeViewer();
-          }}
-        >
+        <BackdropClick onClose={closeViewer}>
           <Modal title="Audit Record Viewer" subtitle="Historical Transaction Data" onClose={closeViewer} width={860}>
             <FitPreview className="rv-doc-preview" viewportHeight={0.62}>
               <StayDocument data={viewerDoc(false)!} company={lists.company} printConfig={lists.printConfig} format={format} claimPage={false} />
@@ -453,7 +423,7 @@ export function GuestRegister() {
               </button>
             </div>
           </Modal>
-        </div>
+        </BackdropClick>
       ) : null}
     </section>
   );

@@ -4,7 +4,7 @@
 
 import type { Transaction } from '../../accounts/rules/books';
 import type { AuditDraft } from '../../frontoffice/rules/records';
-import { logKind, totalOwned, type Godown, type InventoryItem, type StockLog } from './records';
+import { logKind, nearestLogIndex, totalOwned, type Godown, type InventoryItem, type StockLog } from './records';
 import { defaultGodownId, qtyAt } from './operations';
 
 export interface ReversalNotice {
@@ -35,20 +35,11 @@ const movementKey = (t: Transaction) =>
 /** The log a posting came from: same item, quantity, kind and location, nearest in time. */
 function matchingLogIndex(logs: readonly StockLog[], t: Transaction, kind: 'purchase' | 'consume'): number {
   const m = t.metadata!;
-  const at = Date.parse(t.date);
-  let best = -1;
-  let bestGap = Infinity;
-  logs.forEach((l, i) => {
-    if (l.itemId !== m.itemId || num(l.quantity) !== num(m.quantity) || logKind(l) !== kind) return;
-    if (m.godownId && l.godownId !== m.godownId) return;
-    const gap = Math.abs(Date.parse(l.date) - at);
-    const g = Number.isNaN(gap) ? Infinity : gap;
-    if (best < 0 || g < bestGap) {
-      best = i;
-      bestGap = g;
-    }
-  });
-  return best;
+  return nearestLogIndex(
+    logs,
+    t.date,
+    (l) => l.itemId === m.itemId && num(l.quantity) === num(m.quantity) && logKind(l) === kind && (!m.godownId || l.godownId === m.godownId),
+  );
 }
 
 /** Lowers the item's stock by `q`: at `godownId` when named, else from the locations in order. */
