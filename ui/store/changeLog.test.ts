@@ -4,6 +4,7 @@ import { createDefaultDocument } from './defaults';
 import { decryptEnvelope, encryptEnvelope, openSealed } from './envelope';
 import { setDiagnosticSink } from './log';
 import { createMemoryHost, type MemoryHost } from './testing/memoryHost';
+import { StoredList } from './serialize';
 import type { DatabaseDocument, Room } from './types';
 
 let logs: string[];
@@ -252,5 +253,32 @@ describe('compaction beside the queue', () => {
     expect((await again.getRooms()).map((r) => r.number)).toEqual(['101', '102']);
     expect(await again.getBookingCounter()).toBe(9);
     expect(logs.filter((l) => l.includes('Not applied'))).toEqual([]);
+  });
+});
+
+describe('members read when asked', () => {
+  const NOW = new Date(2025, 5, 5, 12, 0, 0);
+  const orders = [{ id: 'ord_1', reference: '250605-HQZ-0001-R', total: 420, items: [{ name: 'Chai', qty: 2 }] }];
+  const held = (api: DataApi, key: string) => (api as unknown as { doc: Record<string, unknown> }).doc[key];
+
+  test('stay in their stored form through the load, are parsed on the first read and written back unchanged', async () => {
+    const text = JSON.stringify({ ...createDefaultDocument(), restaurantOrders: orders, auditLogs: [] }, null, 2);
+    const host = createMemoryHost({ db: await encryptEnvelope(text) });
+    const store = new DataApi({ invoke: host.invoke, now: () => NOW });
+    await store.initialize();
+    expect(held(store, 'restaurantOrders')).toBeInstanceOf(StoredList);
+    expect(held(store, 'auditLogs')).toBeInstanceOf(StoredList);
+    // The load completed the document (users, ledgers…) and wrote it: the stored lists went along.
+    expect(JSON.parse(await decryptEnvelope(host.db!)).restaurantOrders).toEqual(orders);
+
+    await store.appendAuditLog({ category: 'system', action: 'other', summary: 'first' });
+    expect(held(store, 'restaurantOrders')).toBeInstanceOf(StoredList);
+    expect(await store.getRestaurantOrders()).toEqual(orders);
+    expect(held(store, 'restaurantOrders')).toEqual(orders);
+
+    const again = new DataApi({ invoke: host.invoke, now: () => NOW });
+    await again.initialize();
+    expect((await again.getAuditLogs()).map((e) => e.summary)).toEqual(['first']);
+    expect(await again.getRestaurantOrders()).toEqual(orders);
   });
 });

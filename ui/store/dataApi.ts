@@ -33,7 +33,7 @@ import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
 import { applyTransactionSteps, completeDocument, isTooNewVersion, overlayOnDefault } from './migrate';
-import { forgetSerialized, rememberSerialized, serializeDocumentBytesInSlices, splitStoredMembers } from './serialize';
+import { StoredList, forgetSerialized, rememberSerialized, serializeDocumentBytesInSlices, splitStoredMembers } from './serialize';
 import type {
   Addon,
   AuditEntry,
@@ -127,6 +127,21 @@ const COMPLETED_IN_PLACE = new Set(['inventory', 'ledgers', 'ledgerGroups', 'use
 
 const utf8Text = new TextDecoder('utf-8', { fatal: true });
 
+// Members the first screens never read: the history of the books, the restaurant and the stores,
+// and the audit trail. They stay in their stored form until something asks for them, so they
+// hold back neither the first paint nor memory, and are written back without being serialised.
+const READ_WHEN_ASKED = new Set(['restaurantOrders', 'restaurantStockLogs', 'inventoryLogs', 'auditLogs']);
+
+const OPEN_BRACKET = 0x5b;
+
+/** The parsed value of a member in its stored form; anything else as it is. */
+function parsedMember(value: unknown): unknown {
+  if (!(value instanceof StoredList)) return value;
+  const parsed: unknown = JSON.parse(utf8Text.decode(value.bytes));
+  rememberSerialized(parsed, value.bytes);
+  return parsed;
+}
+
 /**
  * Parses the opened document member by member when it has the shape this store writes, so that
  * each member's stored bytes can be kept: a later full write copies them instead of serialising
@@ -139,9 +154,10 @@ function parseOpened(plain: Uint8Array): { parsed: Record<string, unknown>; stor
     try {
       const parsed: Record<string, unknown> = {};
       for (const m of members) {
+        const later = READ_WHEN_ASKED.has(m.key) && m.bytes[0] === OPEN_BRACKET;
         // As JSON.parse would: an own property whatever the key is named ("__proto__" included).
         Object.defineProperty(parsed, m.key, {
-          value: JSON.parse(utf8Text.decode(m.bytes)),
+          value: later ? new StoredList(m.bytes) : JSON.parse(utf8Text.decode(m.bytes)),
           enumerable: true,
           writable: true,
           configurable: true,
@@ -362,7 +378,24 @@ export class DataApi {
     this.logBytes = replay.bytes;
 
     const working = overlayOnDefault(parsed);
+    // A member in its stored form is a list: the completion sees an empty one in its place (it only
+    // asks whether these members are lists), and the stored form goes back afterwards.
+    const stored = new Map<string, StoredList>();
+    const w = working as unknown as Record<string, unknown>;
+    for (const [key, value] of Object.entries(w)) {
+      if (value instanceof StoredList) {
+        stored.set(key, value);
+        w[key] = [];
+        parsed[key] = w[key];
+      }
+    }
     let changed = await completeDocument(working, parsed, { now: this.now() });
+    for (const [key, value] of stored) {
+      if (Array.isArray(w[key]) && (w[key] as unknown[]).length === 0) {
+        w[key] = value;
+        parsed[key] = value;
+      }
+    }
     this.doc = working;
     this.readOnly = null;
     if (backupName != null) {
@@ -376,7 +409,7 @@ export class DataApi {
       if (COMPLETED_IN_PLACE.has(key)) continue;
       if (postingsChanged && (key === 'transactions' || key === 'bookings')) continue;
       const value = (working as unknown as Record<string, unknown>)[key];
-      if (value === asRead.get(key)) rememberSerialized(value, bytes);
+      if (value === asRead.get(key) && !(value instanceof StoredList)) rememberSerialized(value, bytes);
     }
     // A log with unreadable or foreign records is folded away now, before new records follow them.
     if (replay.dirty) changed = true;
@@ -414,6 +447,10 @@ export class DataApi {
         if (i === lines.length - 1) diag.warn('[db-log] Ignored a torn last change record');
         else diag.warn(`[db-log] Change record on line ${i + 1} could not be read — skipped`);
       }
+    }
+    for (const record of records) {
+      if (record.base !== snapshot) continue;
+      for (const op of record.ops) parsed[op.k] = parsedMember(parsed[op.k]);
     }
     const outcome = replayRecords(parsed, snapshot, records);
     for (const why of outcome.skipped) diag.warn(`[db-log] Not applied: ${why}`);
@@ -478,19 +515,33 @@ export class DataApi {
    * steps behind it.
    */
   mutate<R>(change: ChangeFunction<R>): Promise<R> {
-    return this.change(change);
+    // A change function may read any member: every one is parsed before it runs.
+    return this.change(change, null);
   }
 
-  private change<R>(change: StoreChange<R>): Promise<R> {
+  /** `reads` names the members the change reads or replaces; null for any. */
+  private change<R>(change: StoreChange<R>, reads: readonly string[] | null): Promise<R> {
     const step = async (): Promise<R> => {
       if (this.readOnly) throw new DBReadOnlyError(this.readOnly.reason);
-      const current = await this.current();
+      const current = this.parseMembers(await this.current(), reads);
       const { next, result, whole } = change(current);
       await this.record(current, next, whole);
       this.doc = next;
       return result;
     };
     return this.enqueue(step);
+  }
+
+  /**
+   * Parses members still in their stored form (those named, or all), in place: the parsed value is
+   * the same content, so the document stays what it was, only ready to be read.
+   */
+  private parseMembers(doc: DatabaseDocument, keys: readonly string[] | null): DatabaseDocument {
+    const d = doc as unknown as Record<string, unknown>;
+    for (const key of keys ?? Object.keys(d)) {
+      if (d[key] instanceof StoredList) d[key] = parsedMember(d[key]);
+    }
+    return doc;
   }
 
   private enqueue<R>(step: () => Promise<R>): Promise<R> {
@@ -652,21 +703,24 @@ export class DataApi {
   // ------------------------------------------------------------ members
 
   private async read<K extends DocumentMember>(key: K): Promise<DatabaseDocument[K]> {
-    return (await this.current())[key];
+    return this.parseMembers(await this.current(), [key])[key];
   }
 
   private async readList<K extends DocumentMember>(key: K): Promise<DatabaseDocument[K]> {
-    const v = (await this.current())[key];
+    const v = this.parseMembers(await this.current(), [key])[key];
     return (v ?? []) as DatabaseDocument[K];
   }
 
   private replace<K extends DocumentMember>(key: K, value: DatabaseDocument[K]): Promise<void> {
     forgetSerialized(value);
-    return this.change((current) => ({
-      next: { ...current, [key]: value },
-      result: undefined,
-      whole: current[key] === value ? [key] : undefined,
-    }));
+    return this.change(
+      (current) => ({
+        next: { ...current, [key]: value },
+        result: undefined,
+        whole: current[key] === value ? [key] : undefined,
+      }),
+      [key],
+    );
   }
 
   getRooms = (): Promise<Room[]> => this.read('rooms');
@@ -740,23 +794,23 @@ export class DataApi {
         .filter(([k, v]) => cur[k] === v)
         .map(([k]) => k);
       return { next: { ...current, ...patch } as DatabaseDocument, result: undefined, whole };
-    });
+    }, Object.keys(patch));
   };
 
   // ------------------------------------------------------------ counters
 
   /** The next booking number; read and advanced inside one step, so no two callers share one. */
   getNextBookingNumber = (): Promise<number> =>
-    this.mutate((current) => {
+    this.change((current) => {
       const n = counterValue(current.bookingCounter) + 1;
       return { next: { ...current, bookingCounter: n }, result: n };
-    });
+    }, ['bookingCounter']);
 
   getNextRestaurantNumber = (): Promise<number> =>
-    this.mutate((current) => {
+    this.change((current) => {
       const n = counterValue(current.restaurantCounter) + 1;
       return { next: { ...current, restaurantCounter: n }, result: n };
-    });
+    }, ['restaurantCounter']);
 
   setBookingCounter = (value: number): Promise<void> => this.replace('bookingCounter', counterValue(value));
 
@@ -776,11 +830,11 @@ export class DataApi {
       metadata: input.metadata,
       performedBy: input.performedBy,
     };
-    return this.mutate((current) => {
+    return this.change((current) => {
       const old = Array.isArray(current.auditLogs) ? current.auditLogs : [];
       const logs = [entry, ...old.slice(0, AUDIT_LOG_LIMIT - 1)];
       return { next: { ...current, auditLogs: logs }, result: undefined };
-    });
+    }, ['auditLogs']);
   };
 
   // ------------------------------------------------------------ backups
@@ -824,8 +878,8 @@ export class DataApi {
     });
   };
 
-  /** For tests and tools: the document in memory, without loading. */
+  /** For tests and tools: the document in memory, without loading, every member parsed. */
   peekDocument(): DatabaseDocument | null {
-    return this.doc;
+    return this.doc ? this.parseMembers(this.doc, null) : null;
   }
 }

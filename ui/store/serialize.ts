@@ -16,6 +16,14 @@ const utf8 = new TextEncoder();
 
 const memberCache = new WeakMap<object, Uint8Array>();
 
+/**
+ * A list member still in its stored form: read from disk but not parsed, because nothing has asked
+ * for it yet. Written back byte for byte as it was read.
+ */
+export class StoredList {
+  constructor(readonly bytes: Uint8Array) {}
+}
+
 /** The keys in the order they are written. */
 export function writtenKeys(doc: DatabaseDocument): string[] {
   const keys: string[] = [];
@@ -45,6 +53,7 @@ const WRAP_HEAD = '{\n  "k": '.length;
 
 /** UTF-8 of the member's value as it appears at depth 1, or null when it is not written. */
 function memberBytes(value: unknown): Uint8Array | null {
+  if (value instanceof StoredList) return value.bytes;
   const cacheable = typeof value === 'object' && value !== null;
   if (cacheable) {
     const hit = memberCache.get(value);
