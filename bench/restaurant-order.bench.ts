@@ -9,6 +9,7 @@
 
 import { seedDocument, signInAsAdmin } from '../tests/e2e/journeys';
 import { cleanup, launch, makeFolders } from '../tests/e2e/harness';
+import { hashPassword } from '../ui/store/password';
 import { generateHotel } from './gen/hotel';
 
 const YEARS = Number(process.env.BENCH_YEARS ?? 1);
@@ -19,6 +20,9 @@ const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.len
 
 test(`restaurant order over a ${YEARS}-year hotel`, async () => {
   const { doc, stats } = generateHotel({ years: YEARS });
+  // The generated staff have no usable passwords: the first account signs in with the factory one.
+  const salt = 'bench-salt';
+  doc.users[0] = { ...doc.users[0], username: 'admin', salt, passwordHash: await hashPassword('tulip', salt), role: 'superadmin', isActive: true };
   const folders = makeFolders('rv-bench-order-');
   seedDocument(folders, doc);
   const app = await launch(folders);
