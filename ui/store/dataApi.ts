@@ -33,7 +33,7 @@ import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
 import { applyTransactionSteps, completeDocument, isTooNewVersion, overlayOnDefault } from './migrate';
-import { StoredList, forgetSerialized, rememberSerialized, serializeDocumentBytesInSlices, splitStoredMembers } from './serialize';
+import { StoredList, forgetSerialized, parseStoredList, rememberSerialized, serializeDocumentBytesInSlices, splitStoredMembers } from './serialize';
 import type {
   Addon,
   AuditEntry,
@@ -138,6 +138,14 @@ const OPEN_BRACKET = 0x5b;
 function parsedMember(value: unknown): unknown {
   if (!(value instanceof StoredList)) return value;
   const parsed: unknown = JSON.parse(utf8Text.decode(value.bytes));
+  rememberSerialized(parsed, value.bytes);
+  return parsed;
+}
+
+/** The same, parsed a slice at a time so that a long history never holds the screen at once. */
+async function parsedMemberInSlices(value: unknown): Promise<unknown> {
+  if (!(value instanceof StoredList)) return value;
+  const parsed = await parseStoredList(value.bytes);
   rememberSerialized(parsed, value.bytes);
   return parsed;
 }
@@ -523,7 +531,7 @@ export class DataApi {
   private change<R>(change: StoreChange<R>, reads: readonly string[] | null): Promise<R> {
     const step = async (): Promise<R> => {
       if (this.readOnly) throw new DBReadOnlyError(this.readOnly.reason);
-      const current = this.parseMembers(await this.current(), reads);
+      const current = await this.parseMembersInSlices(await this.current(), reads);
       const { next, result, whole } = change(current);
       await this.record(current, next, whole);
       this.doc = next;
@@ -540,6 +548,18 @@ export class DataApi {
     const d = doc as unknown as Record<string, unknown>;
     for (const key of keys ?? Object.keys(d)) {
       if (d[key] instanceof StoredList) d[key] = parsedMember(d[key]);
+    }
+    return doc;
+  }
+
+  private async parseMembersInSlices(doc: DatabaseDocument, keys: readonly string[] | null): Promise<DatabaseDocument> {
+    const d = doc as unknown as Record<string, unknown>;
+    for (const key of keys ?? Object.keys(d)) {
+      const value = d[key];
+      if (!(value instanceof StoredList)) continue;
+      const parsed = await parsedMemberInSlices(value);
+      // Another reader may have finished first; either parse is the same content.
+      if (d[key] === value) d[key] = parsed;
     }
     return doc;
   }
@@ -703,11 +723,11 @@ export class DataApi {
   // ------------------------------------------------------------ members
 
   private async read<K extends DocumentMember>(key: K): Promise<DatabaseDocument[K]> {
-    return this.parseMembers(await this.current(), [key])[key];
+    return (await this.parseMembersInSlices(await this.current(), [key]))[key];
   }
 
   private async readList<K extends DocumentMember>(key: K): Promise<DatabaseDocument[K]> {
-    const v = this.parseMembers(await this.current(), [key])[key];
+    const v = (await this.parseMembersInSlices(await this.current(), [key]))[key];
     return (v ?? []) as DatabaseDocument[K];
   }
 

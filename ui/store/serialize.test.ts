@@ -1,6 +1,6 @@
 import { createDefaultDocument, DOCUMENT_KEY_ORDER } from './defaults';
 import { overlayOnDefault } from './migrate';
-import { forgetSerialized, orderTopLevel, serializeDocument, serializeDocumentBytesInSlices, splitStoredMembers } from './serialize';
+import { forgetSerialized, orderTopLevel, parseStoredList, serializeDocument, serializeDocumentBytesInSlices, splitStoredMembers } from './serialize';
 import type { DatabaseDocument } from './types';
 
 const topKeys = (text: string) => Object.keys(JSON.parse(text));
@@ -124,5 +124,31 @@ describe('serialising in slices', () => {
     });
     expect(new TextDecoder().decode(bytes)).toBe(whole);
     expect(pauses).toBe(3);
+  });
+});
+
+describe('parsing a stored list in slices', () => {
+  const stored = (list: unknown[]) => {
+    const text = JSON.stringify({ k: list }, null, 2);
+    return new TextEncoder().encode(text.slice('{\n  "k": '.length, -2));
+  };
+
+  test.each([
+    ['records with nested lists and tricky strings', 3000],
+    ['a short list', 3],
+  ])('%s parse to the same values as a whole parse', async (_name, count) => {
+    const list = Array.from({ length: count }, (_, i) => ({
+      id: `ord_${i}`,
+      items: [{ name: 'Chai,\n    x', qty: i % 4 }, [1, [2, { deep: '},\n    {' }]]],
+      note: i % 7 ? `line ${i}` : null,
+      ...(i % 11 ? {} : { __proto__: { polluted: true } }),
+    }));
+    const mixed = [...list, 'text', 42, null, [], {}];
+    let pauses = 0;
+    const parsed = await parseStoredList(stored(mixed), async () => {
+      pauses++;
+    });
+    expect(parsed).toEqual(JSON.parse(new TextDecoder().decode(stored(mixed))));
+    if (count > 1000) expect(pauses).toBeGreaterThan(1);
   });
 });

@@ -207,3 +207,44 @@ export function splitStoredMembers(text: Uint8Array): StoredMember[] | null {
   }
   return members;
 }
+
+// Slices of a stored list parsed at a time, giving the page's thread back between them.
+const PARSE_SLICE_BYTES = 256 * 1024;
+const decodeText = new TextDecoder('utf-8', { fatal: true });
+
+/**
+ * Parses a stored list (as this module writes it at depth 1: "[", records at depth 2 joined by
+ * ",", "]") a slice of records at a time, with `pause` awaited between slices, so that five years
+ * of restaurant orders never hold the screen at once. A record at depth 2 starts a line with exactly
+ * four spaces after a comma; nested lines have more, and strings hold no raw line breaks. Text of
+ * any other shape is parsed whole.
+ */
+export async function parseStoredList(bytes: Uint8Array, pause: () => Promise<void> = nextTurn): Promise<unknown> {
+  const n = bytes.length;
+  const shaped =
+    n > PARSE_SLICE_BYTES &&
+    bytes[0] === 0x5b && bytes[1] === NL && bytes[2] === SP && bytes[3] === SP && bytes[4] === SP && bytes[5] === SP &&
+    bytes[n - 4] === NL && bytes[n - 3] === SP && bytes[n - 2] === SP && bytes[n - 1] === 0x5d;
+  if (!shaped) return JSON.parse(decodeText.decode(bytes));
+  const out: unknown[] = [];
+  const end = n - 4;
+  let from = 6;
+  while (from < end) {
+    let cut = end;
+    let probe = from + PARSE_SLICE_BYTES;
+    while (probe < end) {
+      const nl = bytes.indexOf(NL, probe);
+      if (nl < 0 || nl >= end) break;
+      if (bytes[nl - 1] === 0x2c && bytes[nl + 1] === SP && bytes[nl + 2] === SP && bytes[nl + 3] === SP && bytes[nl + 4] === SP && bytes[nl + 5] !== SP) {
+        cut = nl - 1;
+        break;
+      }
+      probe = nl + 1;
+    }
+    const part = JSON.parse('[' + decodeText.decode(bytes.subarray(from, cut)) + ']') as unknown[];
+    for (const record of part) out.push(record);
+    from = cut === end ? end : cut + 6;
+    if (from < end) await pause();
+  }
+  return out;
+}
