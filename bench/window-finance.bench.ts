@@ -1,0 +1,150 @@
+// The Finance page in the real window program over a generated hotel (five years by default):
+// opening the page and the Day Book, a search keystroke, a period change, the FY filter repainting
+// the trial balance, the profit and loss and the balance sheet, and the statement of the busiest
+// ledger (Room Revenue). Each repaint is timed inside the page, from the change to the second
+// animation frame after it; beside them, in the same run, the bare one-pass balance computation and
+// the bare filter over the same postings.
+//
+//   npx vitest run --config bench/vitest.config.ts bench/window-finance.bench.ts
+//
+// BENCH_YEARS (default 5), BENCH_CHANGES (default 20). Build first. Asserts nothing about speed.
+
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { ledgerBalances } from '../ui/accounts/rules/books';
+import { cleanup, launch, makeFolders, type RunningApp } from '../tests/e2e/harness';
+import { encryptEnvelopeBytes } from '../ui/store/envelope';
+import { hashPassword } from '../ui/store/password';
+import { serializeDocumentBytes } from '../ui/store/serialize';
+import { generateHotel } from './gen/hotel';
+
+const YEARS = Number(process.env.BENCH_YEARS ?? 5);
+const CHANGES = Number(process.env.BENCH_CHANGES ?? 20);
+const ms = (t: number) => `${t.toFixed(0)} ms`;
+const pct = (xs: number[], p: number) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
+
+/** Sets a field's value as a user would (React listens to the native events) and waits for the paint. */
+function changeAndPaint(page: Page, selector: string, value: string, event: 'input' | 'change'): Promise<number> {
+  return page.evaluate(
+    async ([sel, v, ev]) => {
+      const el = document.querySelector(sel) as HTMLInputElement | HTMLSelectElement;
+      const t = performance.now();
+      // React keeps its own copy of an input's value: the prototype's setter goes around it.
+      if (el.tagName === 'INPUT') Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(el, v);
+      else el.value = v;
+      el.dispatchEvent(new Event(ev, { bubbles: true }));
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return performance.now() - t;
+    },
+    [selector, value, event] as const,
+  );
+}
+
+async function clickAndWait(page: Page, click: () => Promise<void>, until: () => Promise<unknown>): Promise<number> {
+  const t = performance.now();
+  await click();
+  await until();
+  return performance.now() - t;
+}
+
+const rows: string[][] = [];
+
+test(`Finance over a ${YEARS}-year hotel`, async () => {
+  const { doc } = generateHotel({ years: YEARS });
+  const salt = 'bench-salt';
+  doc.users[0] = { ...doc.users[0], username: 'admin', salt, passwordHash: await hashPassword('tulip', salt), role: 'superadmin', isActive: true };
+
+  // Floors, in Node over the same postings: one pass for every ledger's balance, and the bare filter.
+  const txs = doc.transactions;
+  const b0 = performance.now();
+  ledgerBalances(doc.ledgers, txs, doc.ledgerGroups);
+  const balanceFloor = performance.now() - b0;
+  const f0 = performance.now();
+  txs.filter((t) => (t.description ?? '').toLowerCase().includes('room') || (t.category ?? '').toLowerCase().includes('room'));
+  const filterFloor = performance.now() - f0;
+
+  const f = makeFolders('rv-bench-finance-');
+  const data = join(f.root, 'data');
+  mkdirSync(data, { recursive: true });
+  mkdirSync(join(f.root, 'backups'), { recursive: true });
+  mkdirSync(join(f.config, 'Roomvale'), { recursive: true });
+  writeFileSync(join(f.config, 'Roomvale', 'config.json'), JSON.stringify({ data_path: data, backup_path: join(f.root, 'backups') }));
+  writeFileSync(join(data, 'db.json'), await encryptEnvelopeBytes(serializeDocumentBytes(doc)));
+
+  let app: RunningApp | undefined;
+  try {
+    app = await launch(f);
+    const page = app.page;
+    page.setDefaultTimeout(10 * 60 * 1000);
+    await page.getByPlaceholder('admin').fill('admin');
+    await page.getByPlaceholder('••••••••').fill('tulip');
+    await page.getByRole('button', { name: 'Sign In' }).click();
+    await page.locator('[data-testid^="room-"]').first().waitFor();
+    const later = page.getByRole('button', { name: 'Later' });
+    await later.waitFor({ timeout: 3000 }).then(() => later.click(), () => undefined);
+
+    const open = await clickAndWait(
+      page,
+      () => page.getByRole('link', { name: 'Finance' }).first().click(),
+      () => page.locator('.rv-fin-gate').first().waitFor(),
+    );
+    const daybook = await clickAndWait(
+      page,
+      () => page.locator('.rv-fin-gate', { hasText: 'Journal Entry' }).click(),
+      () => page.getByPlaceholder('Filter by narration or ledger head...').waitFor(),
+    );
+    const search = 'input[placeholder="Filter by narration or ledger head..."]';
+    const keys: number[] = [];
+    const words = ['r', 'ro', 'roo', 'room', 'roo', 'ro', 'r', ''];
+    for (let i = 0; i < CHANGES; i++) keys.push(await changeAndPaint(page, search, words[i % words.length], 'input'));
+    await changeAndPaint(page, search, '', 'input');
+    // Month and year apply while no financial year is chosen.
+    await changeAndPaint(page, 'select[aria-label="FY"]', '', 'change');
+    const periods: number[] = [];
+    for (let i = 0; i < CHANGES; i++) periods.push(await changeAndPaint(page, 'select[aria-label="Month"]', i % 2 ? 'all' : String(i % 12), 'change'));
+    await changeAndPaint(page, 'select[aria-label="Month"]', 'all', 'change');
+
+    // The FY filter over each statement: alternate between All Time and the current year.
+    const fyValues = await page.evaluate(() =>
+      [...(document.querySelector('select[aria-label="FY"]') as HTMLSelectElement).options].map((o) => o.value),
+    );
+    const statements: [string, number[]][] = [];
+    for (const card of ['Trial Balance', 'Profit & Loss', 'Balance Sheet']) {
+      await page.keyboard.press('Escape');
+      await page.locator('.rv-fin-gate', { hasText: card }).first().click();
+      await page.waitForTimeout(300);
+      const times: number[] = [];
+      for (let i = 0; i < CHANGES; i++) times.push(await changeAndPaint(page, 'select[aria-label="FY"]', fyValues[i % fyValues.length], 'change'));
+      statements.push([card, times]);
+    }
+    await changeAndPaint(page, 'select[aria-label="FY"]', '', 'change');
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: /^Ledgers Account-wise/ }).click();
+    await page.getByPlaceholder('Search account heads...').waitFor();
+    const roomRevenue = await clickAndWait(
+      page,
+      () => page.locator('tr', { hasText: 'Room Revenue' }).getByRole('button', { name: 'Drill down' }).first().click(),
+      () => page.getByText('Net Period Total').waitFor(),
+    );
+
+    const y = `${YEARS}y, ${txs.length} postings`;
+    rows.push(
+      [y, 'open Finance (gateway shown)', ms(open), ''],
+      [y, 'open the Day Book', ms(daybook), 'target 1 s for page and Day Book'],
+      [y, 'search keystroke → repaint (p95 / median)', `${ms(pct(keys, 0.95))} / ${ms(pct(keys, 0.5))}`, `bare filter in Node ${ms(filterFloor)}; target 150 ms`],
+      [y, 'month change → repaint (p95 / median)', `${ms(pct(periods, 0.95))} / ${ms(pct(periods, 0.5))}`, 'target 150 ms'],
+      ...statements.map(([card, times]): string[] => [y, `FY change → ${card} repaint (p95 / median)`, `${ms(pct(times, 0.95))} / ${ms(pct(times, 0.5))}`, `one-pass balances in Node ${ms(balanceFloor)}; target 200 ms`]),
+      [y, 'Room Revenue statement opens', ms(roomRevenue), 'target 300 ms'],
+    );
+  } finally {
+    if (app && app.process.exitCode === null) await app.stop();
+    cleanup(f);
+  }
+});
+
+afterAll(() => {
+  const widths = [0, 1, 2].map((i) => Math.max(...rows.map((r) => r[i].length)));
+  const line = (r: string[]) => `| ${r.slice(0, 3).map((c, i) => c.padEnd(widths[i])).join(' | ')} | ${r[3]} |`;
+  console.log(`\n${[line(['doc', 'what', 'figure', 'beside']), ...rows.map(line)].join('\n')}\n`);
+});
