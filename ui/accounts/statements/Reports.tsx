@@ -1,6 +1,6 @@
 // Trial balance, profit and loss and balance sheet, drawn from the rows of the statement rules.
 
-import { useMemo, useState } from 'react';
+import { useDeferredValue, useMemo, useState } from 'react';
 import type { FinanceViewContext } from '../financeView';
 import { exportCsv, exportPdf } from '../../shared/exportTable';
 import { formatRupee } from '../../shared/money';
@@ -207,9 +207,15 @@ export function BalanceSheetView({
   // The audit runs over the same filtered transactions as the sheet, once per data change, and only
   // when its findings are shown: a balanced sheet of five years should not pay for it.
   const needAudit = sheet.outOfSync || auditOpen;
+  // A change of filter repaints the sheet first; the audit's count follows right after, since over
+  // five years the audit costs more than the repaint may.
+  const auditedTransactions = useDeferredValue(ctx.transactions);
   const audit = useMemo(
-    () => (needAudit ? auditBalanceSheet({ transactions: ctx.transactions, ledgers: ctx.ledgers, groups: ctx.groups, bookings: ctx.bookings }) : null),
-    [needAudit, ctx.transactions, ctx.ledgers, ctx.groups, ctx.bookings],
+    () =>
+      needAudit
+        ? auditBalanceSheet({ transactions: auditedTransactions, ledgers: ctx.ledgers, groups: ctx.groups, bookings: ctx.bookings })
+        : null,
+    [needAudit, auditedTransactions, ctx.ledgers, ctx.groups, ctx.bookings],
   );
   const plOpen = ex.isOpen('pl');
   const n = audit?.issues.length ?? 0;
