@@ -1,4 +1,5 @@
-import { applyListEdits, changeOps, listEdits, replayRecords, type ChangeRecord } from './changeLog';
+import { applyListEdits, changeOps, listEdits, replayRecords, snapshotIdOfSealed, type ChangeRecord } from './changeLog';
+import { decodeBase64 } from './base64';
 import { DataApi } from './dataApi';
 import { createDefaultDocument } from './defaults';
 import { decryptEnvelope, encryptEnvelope, openSealed } from './envelope';
@@ -220,41 +221,52 @@ describe('compaction beside the queue', () => {
 
   test('changes made while it runs are durable at once and land in the new log, against the new db.json', async () => {
     const host = createMemoryHost();
+    // The compaction's slices wait at this gate until two changes have gone through.
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    let gated = false;
+    const invoke: typeof host.invoke = async (cmd, args) => {
+      if (gated && cmd === 'db_stage_append') await gate;
+      return host.invoke(cmd, args);
+    };
     await new DataApi({ invoke: host.invoke, now: () => NOW }).initialize();
-    const store = new DataApi({ invoke: host.invoke, now: () => NOW });
+    const store = new DataApi({ invoke, now: () => NOW });
     await store.initialize();
     await store.saveRooms([room('101')]);
 
-    // Hold the compaction's slices back until two changes have gone through.
-    let release!: () => void;
-    const gate = new Promise<void>((r) => (release = r));
-    const invoke = host.invoke;
-    host.invoke = async (cmd, args) => {
-      if (cmd === 'db_stage_append') await gate;
-      return invoke(cmd, args);
-    };
+    gated = true;
     const compaction = store.compactInBackground();
     await store.saveRooms([room('101'), room('102')]);
     await store.setBookingCounter(9);
-    // Both are durable before the compaction finishes: a start now sees them.
-    const meanwhile = new DataApi({ invoke, now: () => NOW });
-    await meanwhile.initialize();
-    expect((await meanwhile.getRooms()).map((r) => r.number)).toEqual(['101', '102']);
-    host.invoke = invoke;
+    // Both are durable before the compaction finishes: the log holds them against the old db.json.
+    const dbBefore = host.db;
+    const replayed = await readBack(host);
+    expect((replayed.rooms as Room[]).map((r) => r.number)).toEqual(['101', '102']);
     release();
     await compaction;
 
     // db.json holds the document as it was when the compaction began; the new log the rest.
+    expect(host.db).not.toBe(dbBefore);
     const onDisk = JSON.parse(await decryptEnvelope(host.db!));
     expect(onDisk.rooms.map((r: Room) => r.number)).toEqual(['101']);
     expect(host.log.trim().split('\n')).toHaveLength(2);
-    const again = new DataApi({ invoke, now: () => NOW });
+    const again = new DataApi({ invoke: host.invoke, now: () => NOW });
     await again.initialize();
     expect((await again.getRooms()).map((r) => r.number)).toEqual(['101', '102']);
     expect(await again.getBookingCounter()).toBe(9);
     expect(logs.filter((l) => l.includes('Not applied'))).toEqual([]);
   });
 });
+
+/** db.json with its log replayed, read without starting a store (which would write). */
+async function readBack(host: MemoryHost): Promise<Record<string, unknown>> {
+  const sealed = decodeBase64(host.db!, 4);
+  const doc = JSON.parse(await decryptEnvelope(host.db!)) as Record<string, unknown>;
+  const records: ChangeRecord[] = [];
+  for (const line of host.log.split('\n')) if (line) records.push(JSON.parse(await decryptEnvelope(line)));
+  replayRecords(doc, snapshotIdOfSealed(sealed), records);
+  return doc;
+}
 
 describe('members read when asked', () => {
   const NOW = new Date(2025, 5, 5, 12, 0, 0);
