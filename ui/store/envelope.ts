@@ -98,9 +98,8 @@ export async function openEnvelope(
   material: EnvelopeKeyMaterial = defaultMaterial(),
 ): Promise<{ plain: string; sealed: Uint8Array }> {
   if (!isEnvelope(text)) throw new NotEncryptedError();
-  const key = await envelopeKey(material);
   const bytes = decodeBase64(text, ENVELOPE_PREFIX.length);
-  return { plain: await openSealedBytes(bytes, key), sealed: bytes };
+  return { plain: await openSealed(bytes, material), sealed: bytes };
 }
 
 /** Opens sealed bytes to the UTF-8 bytes of the document text, not yet decoded. */
@@ -117,17 +116,7 @@ export async function openSealedToBytes(
 
 /** Opens sealed bytes (vector, ciphertext, tag) as the host hands them over. */
 export async function openSealed(sealed: Uint8Array<ArrayBuffer>, material: EnvelopeKeyMaterial = defaultMaterial()): Promise<string> {
-  return openSealedBytes(sealed, await envelopeKey(material));
-}
-
-async function openSealedBytes(bytes: Uint8Array<ArrayBuffer>, key: CryptoKey): Promise<string> {
-  if (bytes.length < IV_BYTES + 16) throw new Error('Envelope is too short');
-  const plain = await globalThis.crypto.subtle.decrypt(
-    { name: 'AES-GCM', iv: bytes.subarray(0, IV_BYTES), tagLength: 128 },
-    key,
-    bytes.subarray(IV_BYTES),
-  );
-  return utf8Decoder.decode(plain);
+  return utf8Decoder.decode(await openSealedToBytes(sealed, material));
 }
 
 /** Seals UTF-8 bytes and returns the sealed bytes themselves (vector, ciphertext, tag). */
