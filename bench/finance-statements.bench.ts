@@ -14,7 +14,7 @@ import {
   profitAndLoss,
   trialBalance,
 } from '../ui/accounts/rules/statements';
-import { auditBalanceSheet } from '../ui/accounts/rules/balanceAudit';
+import { auditBalanceSheet, auditSteps } from '../ui/accounts/rules/balanceAudit';
 import { guestCreditAccounts } from '../ui/accounts/rules/guestCredit';
 import type { Transaction } from '../ui/store/types';
 import { generateHotel } from './gen/hotel';
@@ -32,6 +32,17 @@ function time(fn: () => unknown): number {
     runs.push(performance.now() - t0);
   }
   return median(runs);
+}
+
+/** The longest stretch between two pauses of a stepped computation: what one frame may have to wait. */
+function longestStep(steps: Generator<unknown, unknown, void>): number {
+  let longest = 0;
+  for (;;) {
+    const t0 = performance.now();
+    const step = steps.next();
+    longest = Math.max(longest, performance.now() - t0);
+    if (step.done) return longest;
+  }
 }
 
 const rows: string[][] = [];
@@ -61,6 +72,7 @@ test.each(YEARS)('%d year(s)', (years) => {
     add(`${scope}: Room Revenue statement`, txs.length, time(() => periodTotals(ledgerEntries(ROOM_REVENUE, txs, ledgers))), floor);
     add(`${scope}: guest credit`, txs.length, time(() => guestCreditAccounts(txs, Date.now())), floor);
     add(`${scope}: balance sheet audit`, txs.length, time(() => auditBalanceSheet({ transactions: txs, ledgers, groups, bookings })), floor);
+    add(`${scope}: audit, longest step`, txs.length, median(Array.from({ length: REPEAT }, () => longestStep(auditSteps({ transactions: txs, ledgers, groups, bookings })))), floor);
   }
   console.log(
     `${years}y: generated in ${(genMs / 1000).toFixed(1)} s — ${stats.transactions} transactions, ${ledgers.length} ledgers, ` +

@@ -1,7 +1,7 @@
 // The Finance page in the real window program over a generated hotel (five years by default):
 // opening the page and the Day Book, a search keystroke, a period change, the FY filter repainting
 // the trial balance, the profit and loss and the balance sheet, and the statement of the busiest
-// ledger (Room Revenue). Each repaint is timed inside the page, from the change to the second
+// ledger (Room Revenue), and the balance sheet audit over the whole book. Each repaint is timed inside the page, from the change to the second
 // animation frame after it; beside them, in the same run, the bare one-pass balance computation and
 // the bare filter over the same postings.
 //
@@ -110,10 +110,24 @@ test(`Finance over a ${YEARS}-year hotel`, async () => {
       [...(document.querySelector('select[aria-label="FY"]') as HTMLSelectElement).options].map((o) => o.value),
     );
     const statements: [string, number[]][] = [];
+    let auditMs = NaN;
     for (const card of ['Trial Balance', 'Profit & Loss', 'Balance Sheet']) {
       await page.keyboard.press('Escape');
       await page.locator('.rv-fin-gate', { hasText: card }).first().click();
       await page.waitForTimeout(300);
+      if (card === 'Balance Sheet') {
+        // The audit of the whole book, from the change to All Time until its count is on the band.
+        await changeAndPaint(page, 'select[aria-label="FY"]', fyValues.find((v) => v) ?? '', 'change');
+        auditMs = await page.evaluate(async () => {
+          const el = document.querySelector('select[aria-label="FY"]') as HTMLSelectElement;
+          const t = performance.now();
+          el.value = '';
+          el.dispatchEvent(new Event('change', { bubbles: true }));
+          const told = () => /Audit found|No obvious cause/.test(document.querySelector('.rv-fin-warn')?.textContent ?? '');
+          while (!told()) await new Promise((r) => requestAnimationFrame(r));
+          return performance.now() - t;
+        });
+      }
       const times: number[] = [];
       for (let i = 0; i < CHANGES; i++) times.push(await changeAndPaint(page, 'select[aria-label="FY"]', fyValues[i % fyValues.length], 'change'));
       statements.push([card, times]);
@@ -136,6 +150,7 @@ test(`Finance over a ${YEARS}-year hotel`, async () => {
       [y, 'month change → repaint (p95 / median)', `${ms(pct(periods, 0.95))} / ${ms(pct(periods, 0.5))}`, 'target 150 ms'],
       ...statements.map(([card, times]): string[] => [y, `FY change → ${card} repaint (p95 / median)`, `${ms(pct(times, 0.95))} / ${ms(pct(times, 0.5))}`, `one-pass balances in Node ${ms(balanceFloor)}; target 200 ms`]),
       [y, 'Room Revenue statement opens', ms(roomRevenue), 'target 300 ms'],
+      [y, 'balance sheet audit, All Time (change → count on the band)', ms(auditMs), `one-pass balances in Node ${ms(balanceFloor)}; target 1 s`],
     );
   } finally {
     if (app && app.process.exitCode === null) await app.stop();

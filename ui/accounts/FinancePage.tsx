@@ -149,7 +149,15 @@ export default function FinancePage() {
   const financialYears = books?.financialYears ?? EMPTY_FY;
   const fy = (fyId && financialYears.find((y) => y.id === fyId)) || null;
 
-  const fyTransactions = useMemo(() => (fy ? all.filter((t) => inFinancialYear(t, fy)) : all), [all, fy]);
+  // Each year's postings are picked out once per change of the book: going back to a year hands the
+  // statements (and the audit's memory of them) the very list they saw before.
+  const yearLists = useMemo(() => new Map<FinancialYear, Transaction[]>(), [all]);
+  const fyTransactions = useMemo(() => {
+    if (!fy) return all;
+    let list = yearLists.get(fy);
+    if (!list) yearLists.set(fy, (list = all.filter((t) => inFinancialYear(t, fy))));
+    return list;
+  }, [all, fy, yearLists]);
   const index = useMemo(() => buildDayBookIndex(all, ledgers), [all, ledgers]);
   const years = useMemo(() => yearOptions(index), [index]);
   useEffect(() => {

@@ -92,10 +92,28 @@ export function auditTotals({ transactions, ledgers, groups }: Omit<AuditInput, 
   return { totalAssets: assets, totalLiabilities, difference: assets - totalLiabilities };
 }
 
+/** The audit at once; the page runs `auditSteps` a slice at a time instead. */
 export function auditBalanceSheet(input: AuditInput): AuditResult {
+  const steps = auditSteps(input);
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+
+/** Records looked at between two pauses of `auditSteps`: a few milliseconds of work. */
+const SLICE = 10_000;
+
+/**
+ * The audit as a series of short steps: it pauses after every slice of records and of findings, so
+ * a caller can let the screen repaint between them — over five years the whole audit costs several
+ * frames, and a filter change must not wait for it.
+ */
+export function* auditSteps(input: AuditInput): Generator<void, AuditResult, void> {
   const { transactions, ledgers, bookings } = input;
   const natureOf = natureIndex(ledgers, input.groups);
   const totals = auditTotals(input);
+  yield;
   const issues: AuditIssue[] = [];
 
   // One pass gathers the candidates of every check; a five-year book has hundreds of thousands of
@@ -108,7 +126,9 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   const byBooking = new Map<string, Transaction[]>();
   const stranded: Transaction[] = [];
   const journals = new Map<string, { second: string; amount: number; dr: number; cr: number; ids: string[] }>();
+  let seen = 0;
   for (const t of transactions) {
+    if (++seen % SLICE === 0) yield;
     const amount = amountOf(t);
     if (Number.isFinite(t.amount) && amount % 1 !== 0) fractional.push(t);
     const bookingId = t.metadata?.bookingId;
@@ -152,7 +172,9 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   }
 
   // 2. Postings left behind by a booking that is gone.
+  let booked = 0;
   for (const [id, list] of byBooking) {
+    if (++booked % SLICE === 0) yield;
     if (bookingIds.has(id)) continue;
     issues.push({
       id: `orphan_${id}`,
@@ -176,6 +198,7 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
     roundRupees(amountOf(a)) === roundRupees(amountOf(b));
   const dupGroups: Transaction[][] = [];
   for (const postings of byBooking.values()) {
+    if (++booked % SLICE === 0) yield;
     if (postings.length < 2) continue;
     const groupsHere: Transaction[][] = [];
     for (const t of postings) {
@@ -222,14 +245,22 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
   }
 
   // 5. Journal-mode postings of one second and one amount whose sides do not match.
+  let looked = 0;
   for (const [key, g] of journals) {
+    if (++looked % SLICE === 0) yield;
     if (Math.abs(g.dr - g.cr) < 0.5) continue;
+    // A damaged book can hold tens of thousands of these; their texts are written when shown, so a
+    // rerun of the audit on a filter change does not leave that many strings behind for the heap.
     issues.push({
       id: `journal_${key}`,
       kind: 'unbalanced_journal',
       severity: 'warning',
-      title: `Unbalanced Journal entry (${wholeRupees(g.amount)})`,
-      detail: `Journal-mode posting at ${g.second} has ${wholeRupees(g.dr)} Dr vs ${wholeRupees(g.cr)} Cr — missing counter-entry worth ${wholeRupees(g.dr - g.cr)}.`,
+      get title() {
+        return `Unbalanced Journal entry (${wholeRupees(g.amount)})`;
+      },
+      get detail() {
+        return `Journal-mode posting at ${g.second} has ${wholeRupees(g.dr)} Dr vs ${wholeRupees(g.cr)} Cr — missing counter-entry worth ${wholeRupees(g.dr - g.cr)}.`;
+      },
       netImbalance: round2(g.dr - g.cr),
       affectedTxIds: g.ids,
       proposedAction: 'manual',
@@ -238,6 +269,7 @@ export function auditBalanceSheet(input: AuditInput): AuditResult {
     });
   }
 
+  yield;
   issues.sort((a, b) => Math.abs(b.netImbalance) - Math.abs(a.netImbalance));
   const explained = issues.reduce((s, i) => s + i.netImbalance, 0);
   const difference = round2(totals.difference);

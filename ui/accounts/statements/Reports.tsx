@@ -1,6 +1,6 @@
 // Trial balance, profit and loss and balance sheet, drawn from the rows of the statement rules.
 
-import { useDeferredValue, useMemo, useState } from 'react';
+import { useCallback, useState } from 'react';
 import type { FinanceViewContext } from '../financeView';
 import { exportCsv, exportPdf } from '../../shared/exportTable';
 import { formatRupee } from '../../shared/money';
@@ -16,7 +16,9 @@ import {
   type ProfitAndLoss,
   type Statements,
 } from '../rules/statements';
-import { auditBalanceSheet } from '../rules/balanceAudit';
+import { auditSteps, type AuditInput, type AuditResult } from '../rules/balanceAudit';
+import type { Transaction } from '../rules/books';
+import { useStepped } from '../../shared/useStepped';
 import { AuditDialog } from './AuditDialog';
 
 export function TrialBalanceView({ ctx, statements, openLedger }: { ctx: FinanceViewContext; statements: Statements; openLedger: (id: string) => void }) {
@@ -190,6 +192,11 @@ export function ProfitLossView({ pl, openLedger }: { pl: ProfitAndLoss; openLedg
   );
 }
 
+// The last audit of each list of postings: going back to a year (or to All Time) shows its findings
+// at once instead of auditing the same records again. The lists are the store's own, replaced on
+// every change, so an entry never outlives its data.
+const auditsDone = new WeakMap<readonly Transaction[], AuditInput & { result: AuditResult }>();
+
 export function BalanceSheetView({
   ctx,
   statements,
@@ -205,18 +212,23 @@ export function BalanceSheetView({
   const ex = useExpanded();
   const [auditOpen, setAuditOpen] = useState(false);
   // The audit runs over the same filtered transactions as the sheet, once per data change, and only
-  // when its findings are shown: a balanced sheet of five years should not pay for it.
+  // when its findings are shown: a balanced sheet of five years should not pay for it. It runs a
+  // slice at a time between frames, so a change of filter repaints the sheet at once and the
+  // audit's count follows; over five years the audit costs more than a repaint may.
   const needAudit = sheet.outOfSync || auditOpen;
-  // A change of filter repaints the sheet first; the audit's count follows right after, since over
-  // five years the audit costs more than the repaint may.
-  const auditedTransactions = useDeferredValue(ctx.transactions);
-  const audit = useMemo(
-    () =>
-      needAudit
-        ? auditBalanceSheet({ transactions: auditedTransactions, ledgers: ctx.ledgers, groups: ctx.groups, bookings: ctx.bookings })
-        : null,
-    [needAudit, auditedTransactions, ctx.ledgers, ctx.groups, ctx.bookings],
+  const { transactions, ledgers, groups, bookings } = ctx;
+  const startAudit = useCallback(
+    function* () {
+      const input = { transactions, ledgers, groups, bookings };
+      const known = auditsDone.get(transactions);
+      if (known && known.ledgers === ledgers && known.groups === groups && known.bookings === bookings) return known.result;
+      const result = yield* auditSteps(input);
+      auditsDone.set(transactions, { ...input, result });
+      return result;
+    },
+    [transactions, ledgers, groups, bookings],
   );
+  const audit = useStepped(needAudit ? startAudit : null);
   const plOpen = ex.isOpen('pl');
   const n = audit?.issues.length ?? 0;
   const blocks = (lines: GroupLine[]) =>
@@ -247,7 +259,11 @@ export function BalanceSheetView({
             <strong>Balance Sheet Out of Sync</strong>
             <p className="rv-small">
               {`Difference of ${rupeeSigned(sheet.difference)} detected. `}
-              {n > 0 ? `Audit found ${n} possible ${n === 1 ? 'cause' : 'causes'}.` : 'No obvious cause detected — manual review recommended.'}
+              {!audit
+                ? 'Looking for possible causes…'
+                : n > 0
+                  ? `Audit found ${n} possible ${n === 1 ? 'cause' : 'causes'}.`
+                  : 'No obvious cause detected — manual review recommended.'}
             </p>
           </div>
           <button type="button" className="rv-btn rv-btn-danger" onClick={() => setAuditOpen(true)}>
