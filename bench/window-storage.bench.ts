@@ -115,6 +115,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
   let failureDetail = () => '';
   try {
     const t0 = performance.now();
+    const launchedAt = Date.now();
     app = await launch(f);
     const page = app.page;
     const consoleLines: string[] = [];
@@ -122,6 +123,24 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     failureDetail = () => `--- page console ---\n${consoleLines.slice(-30).join('\n')}\n--- program stderr ---\n${app?.stderr().slice(-3000)}`;
     await page.getByPlaceholder('admin').waitFor({ timeout: 15 * 60 * 1000 });
     const startMs = performance.now() - t0;
+    // Where the start went: the page's timeline begins at its navigation; the load marks its phases.
+    const timeline = await page.evaluate(() => ({
+      origin: performance.timeOrigin,
+      now: performance.now(),
+      marks: performance.getEntriesByType('mark').map((m) => [m.name, m.startTime] as const),
+    }));
+    const navigationMs = timeline.origin - launchedAt;
+    const phases = [`engine → page ${ms(navigationMs)}`];
+    let previous = 0;
+    for (const [name, at] of timeline.marks) {
+      if (!name.startsWith('rv:')) continue;
+      phases.push(`${name.slice(3)} +${ms(at - previous)}`);
+      previous = at;
+    }
+    // The sign-in screen's first frame, on the page's clock: what the receptionist sees. The
+    // driver notices the screen a little later (it polls), which its own figure shows.
+    const frame = timeline.marks.find(([name]) => name === 'rv:frame');
+    const shownMs = frame ? navigationMs + frame[1] : startMs;
 
     await page.getByPlaceholder('admin').fill('admin');
     await page.getByPlaceholder('••••••••').fill('tulip');
@@ -202,7 +221,8 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     const y = `${years}y`;
     rows.push(
       [y, 'sealed db.json', `${(sealed.length / 1e6).toFixed(0)} MB`, ''],
-      [y, 'start → sign-in screen', ms(startMs), `floor (read + open + parse board members) ${ms(startFloor)}; ${(startMs / startFloor).toFixed(2)} × floor`],
+      [y, 'start → sign-in screen drawn', ms(shownMs), `floor (read + open + parse board members) ${ms(startFloor)}; ${(shownMs / startFloor).toFixed(2)} × floor; the driver saw it at ${ms(startMs)}`],
+      [y, 'start phases', phases.join(', '), ''],
       [y, 'sign-in click → Reception board', ms(signInMs), `floor ${ms(startFloor)}; ${(signInMs / startFloor).toFixed(2)} × floor`],
       [y, 'change durable (median / p95)', `${ms(median(durable))} / ${ms(pct(durable, 0.95))}`, `floor: small append + flush ${ms(median(appendFloor))} / ${ms(pct(appendFloor, 0.95))}`],
       [y, 'housekeeping click → available (median / p95)', `${ms(median(shown))} / ${ms(pct(shown, 0.95))}`, `${CLICKS} clicks`],

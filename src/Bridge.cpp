@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 #include <QWebEnginePage>
 
@@ -37,6 +38,8 @@ Bridge::Bridge(rv::Dispatcher& dispatcher, ResultStore& results, QWebEnginePage*
     m_workerContext->moveToThread(&m_worker);
     connect(&m_worker, &QThread::finished, m_workerContext, &QObject::deleteLater);
     m_worker.start();
+    // db.json is read and decoded while the web engine starts; the page's first read takes it.
+    QMetaObject::invokeMethod(m_workerContext, [&dispatcher] { dispatcher.prefetchDatabase(); }, Qt::QueuedConnection);
 }
 
 Bridge::~Bridge()
@@ -183,10 +186,21 @@ void Bridge::finish(const Call& call, std::shared_ptr<nlohmann::json> args)
     const QString id = call.id;
     QMetaObject::invokeMethod(m_workerContext, [self, this, id, name, args] {
         auto r = std::make_shared<rv::Reply>(m_dispatcher.call(name, *args));
+        // Bytes are copied out here, not on the window's thread: a five-year document is 250 MB.
+        auto bytes = std::make_shared<std::optional<QByteArray>>();
+        if (r->ok && r->value.is_binary()) {
+            const auto& b = r->value.get_binary();
+            bytes->emplace(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+            r->value = nullptr;
+        }
         QMetaObject::invokeMethod(
             this,
-            [self, id, r] {
-                if (self)
+            [self, id, r, bytes] {
+                if (!self)
+                    return;
+                if (*bytes)
+                    self->sendBytes(id, std::move(**bytes));
+                else
                     self->send(id, *r);
             },
             Qt::QueuedConnection);
@@ -200,16 +214,27 @@ void Bridge::send(const QString& id, const rv::Reply& r)
     if (!r.ok) {
         text = QString::fromStdString(rv::Json{{"error", r.error}}.dump(-1, ' ', false, replace));
     } else if (r.value.is_binary()) {
-        // Bytes always take the app scheme, which hands them to the page as an ArrayBuffer.
         const auto& b = r.value.get_binary();
-        const QString token = m_results.put(QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())));
-        text = QString::fromStdString(rv::Json{{"large", token.toStdString()}, {"binary", true}}.dump());
+        sendBytes(id, QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())));
+        return;
     } else if (r.value.is_string() && r.value.get_ref<const std::string&>().size() > kLargeResult) {
         const QString token = m_results.put(QByteArray::fromStdString(r.value.get_ref<const std::string&>()));
         text = QString::fromStdString(rv::Json{{"large", token.toStdString()}}.dump());
     } else {
         text = QString::fromStdString(rv::Json{{"ok", r.value}}.dump(-1, ' ', false, replace));
     }
+    deliver(id, text);
+}
+
+void Bridge::sendBytes(const QString& id, QByteArray bytes)
+{
+    // Bytes always take the app scheme, which hands them to the page as an ArrayBuffer.
+    const QString token = m_results.put(std::move(bytes));
+    deliver(id, QString::fromStdString(rv::Json{{"large", token.toStdString()}, {"binary", true}}.dump()));
+}
+
+void Bridge::deliver(const QString& id, const QString& text)
+{
     emit reply(id, text);
     m_busy = false;
     // Next call on a fresh stack, so a long burst of calls cannot grow the stack.

@@ -62,6 +62,8 @@ private:
     void finish(const Call& call, std::shared_ptr<nlohmann::json> args);
     void finishWithError(const Call& call, const std::string& error);
     void send(const QString& id, const rv::Reply& reply);
+    void sendBytes(const QString& id, QByteArray bytes);
+    void deliver(const QString& id, const QString& text);
 
     rv::Dispatcher& m_dispatcher;
     ResultStore& m_results;

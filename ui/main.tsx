@@ -1,3 +1,5 @@
+// When the page's code starts, on the page's timeline beside the load's own phases.
+performance.mark('rv:script');
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import '@fontsource/jost/400.css';
@@ -11,6 +13,7 @@ import { dataApi, factoryPasskey, factoryPassword, hashPassword, randomHexId } f
 import { pickFolder, pickSavePath, writeBinaryFile, writeTextFile } from './store/files';
 import { connectPorts } from './shared/ports';
 import { App } from './shell/App';
+import { beginStartSequence } from './shell/startup';
 import { applyTheme, readTheme } from './shell/theme';
 
 connectPorts({
@@ -24,6 +27,7 @@ connectPorts({
 
 // Before the first paint, so the window never flashes the other theme.
 applyTheme(readTheme());
+beginStartSequence();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace rv {
 namespace {
@@ -28,44 +29,75 @@ std::string describeChar(unsigned char c) {
 
 }  // namespace
 
-Result<std::string> decodeBase64(std::string_view text) {
-    using R = Result<std::string>;
+namespace {
+
+template <class Out>
+Result<Out> decodeInto(std::string_view text) {
+    using R = Result<Out>;
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (kValue[c] < 0 && c != '=')
-            return R::failure("invalid character " + describeChar(c) + " at offset " + std::to_string(i));
-    }
-    if (n % 4 != 0)
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    // A foreign character is the first fault named, before the length and the padding.
+    auto foreign = [&]() -> std::optional<R> {
+        for (std::size_t i = 0; i < n; ++i)
+            if (kValue[in[i]] < 0 && in[i] != '=')
+                return R::failure("invalid character " + describeChar(in[i]) + " at offset " + std::to_string(i));
+        return std::nullopt;
+    };
+    if (n % 4 != 0) {
+        if (auto fault = foreign()) return std::move(*fault);
         return R::failure("invalid length " + std::to_string(n) + ": not a multiple of 4 (missing padding?)");
+    }
     std::size_t pad = 0;
-    while (pad < n && text[n - 1 - pad] == '=') ++pad;
-    if (pad > 2 || text.find('=') < n - pad)
+    while (pad < n && pad < 3 && text[n - 1 - pad] == '=') ++pad;
+    if (pad > 2) {
+        if (auto fault = foreign()) return std::move(*fault);
         return R::failure("invalid padding: '=' may only end the text, at most twice");
+    }
+    const std::size_t body = n - pad;
+
+    // One pass: every group of four is decoded and checked together (a character outside the
+    // alphabet has the top bit set in the table); the first fault found is described afterwards.
+    Out out;
+    out.resize(n / 4 * 3 - pad);
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    const std::size_t whole = body / 4 * 4;
+    std::int32_t bad = 0;
+    for (std::size_t i = 0; i < whole; i += 4) {
+        const std::int32_t a = kValue[in[i]], b = kValue[in[i + 1]], c = kValue[in[i + 2]], d = kValue[in[i + 3]];
+        bad |= a | b | c | d;
+        const std::uint32_t v = (static_cast<std::uint32_t>(a) << 18) | (static_cast<std::uint32_t>(b) << 12) |
+                                (static_cast<std::uint32_t>(c) << 6) | static_cast<std::uint32_t>(d);
+        *o++ = static_cast<unsigned char>(v >> 16);
+        *o++ = static_cast<unsigned char>(v >> 8);
+        *o++ = static_cast<unsigned char>(v);
+    }
+    for (std::size_t i = whole; i < body; ++i) bad |= kValue[in[i]];
+    if (bad < 0) {
+        if (auto fault = foreign()) return std::move(*fault);
+        return R::failure("invalid padding: '=' may only end the text, at most twice");
+    }
     if (pad > 0) {
         // The last data character may only carry bits that belong to a decoded byte.
-        const std::size_t last = n - pad - 1;
+        const std::size_t last = body - 1;
         const int unused = pad == 1 ? 0x03 : 0x0F;
-        if (kValue[static_cast<unsigned char>(text[last])] & unused)
-            return R::failure("invalid last character " + describeChar(static_cast<unsigned char>(text[last])) +
-                              " at offset " + std::to_string(last) + ": non-zero trailing bits");
-    }
-
-    std::string out;
-    out.resize(n / 4 * 3 - pad);
-    std::size_t o = 0;
-    for (std::size_t i = 0; i < n; i += 4) {
-        const std::uint32_t a = kValue[static_cast<unsigned char>(text[i])];
-        const std::uint32_t b = kValue[static_cast<unsigned char>(text[i + 1])];
-        const bool lastGroup = i + 4 == n;
-        const std::uint32_t c = lastGroup && pad == 2 ? 0 : kValue[static_cast<unsigned char>(text[i + 2])];
-        const std::uint32_t d = lastGroup && pad >= 1 ? 0 : kValue[static_cast<unsigned char>(text[i + 3])];
-        const std::uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
-        out[o++] = static_cast<char>(v >> 16);
-        if (o < out.size()) out[o++] = static_cast<char>((v >> 8) & 0xFF);
-        if (o < out.size()) out[o++] = static_cast<char>(v & 0xFF);
+        if (kValue[in[last]] & unused)
+            return R::failure("invalid last character " + describeChar(in[last]) + " at offset " +
+                              std::to_string(last) + ": non-zero trailing bits");
+        const std::uint32_t a = kValue[in[whole]], b = kValue[in[whole + 1]];
+        const std::uint32_t c = pad == 1 ? static_cast<std::uint32_t>(kValue[in[whole + 2]]) : 0;
+        const std::uint32_t v = (a << 18) | (b << 12) | (c << 6);
+        *o++ = static_cast<unsigned char>(v >> 16);
+        if (pad == 1) *o++ = static_cast<unsigned char>(v >> 8);
     }
     return R::success(std::move(out));
+}
+
+}  // namespace
+
+Result<std::string> decodeBase64(std::string_view text) { return decodeInto<std::string>(text); }
+
+Result<std::vector<std::uint8_t>> decodeBase64Bytes(std::string_view text) {
+    return decodeInto<std::vector<std::uint8_t>>(text);
 }
 
 std::string encodeBase64(std::string_view bytes) {

@@ -31,7 +31,10 @@ Result<std::string> get_db_location(const Environment& env) {
     return Result<std::string>::success(shown(*dir));
 }
 
-Result<std::string> read_db_file(const Environment& env) {
+namespace {
+
+// db.json as it is on disk, not yet checked to be text.
+Result<std::string> readDbBytes(const Environment& env) {
     const auto dir = resolve_data_dir(env);
     if (!dir) return Result<std::string>::failure(dir.error());
     const fs::path file = *dir / kDbFileName;
@@ -40,22 +43,46 @@ Result<std::string> read_db_file(const Environment& env) {
     std::string text;
     if (const auto ec = platform::readFile(file, text))
         return Result<std::string>::failure("Failed to read " + shown(file) + ": " + ec.message());
-    if (!isValidUtf8(text)) return Result<std::string>::failure("Failed to read " + shown(file) + ": " + kInvalidUtf8);
     return Result<std::string>::success(std::move(text));
 }
 
-Result<Json> read_db_sealed(const Environment& env) {
-    auto text = read_db_file(env);
-    if (!text) return Result<Json>::failure(text.error());
-    if (text->rfind("ENC:", 0) == 0) {
-        auto bytes = decodeBase64(std::string_view(*text).substr(4));
-        if (bytes) {
-            std::string().swap(*text);
-            Json::binary_t::container_type raw(bytes->begin(), bytes->end());
-            return Result<Json>::success(Json::binary(std::move(raw)));
-        }
+Result<std::string> checkedText(const Environment& env, Result<std::string> text) {
+    if (text && !isValidUtf8(*text)) {
+        const auto dir = resolve_data_dir(env);
+        return Result<std::string>::failure("Failed to read " + (dir ? shown(*dir / kDbFileName) : std::string(kDbFileName)) +
+                                            ": " + kInvalidUtf8);
     }
-    return Result<Json>::success(Json(std::move(*text)));
+    return text;
+}
+
+}  // namespace
+
+Result<std::string> read_db_file(const Environment& env) { return checkedText(env, readDbBytes(env)); }
+
+Result<Json> read_db_sealed(const Environment& env) {
+    auto text = readDbBytes(env);
+    if (!text) return Result<Json>::failure(text.error());
+    // A whole Base64 body is ASCII, so decoding it is the only check it needs; anything else is
+    // handed over as text, checked as read_db_file checks it.
+    if (text->rfind("ENC:", 0) == 0) {
+        auto bytes = decodeBase64Bytes(std::string_view(*text).substr(4));
+        if (bytes) return Result<Json>::success(Json::binary(std::move(*bytes)));
+    }
+    auto checked = checkedText(env, std::move(text));
+    if (!checked) return Result<Json>::failure(checked.error());
+    return Result<Json>::success(Json(std::move(*checked)));
+}
+
+std::string db_file_fingerprint(const Environment& env) {
+    const auto dir = resolve_data_dir(env);
+    if (!dir) return {};
+    const fs::path file = *dir / kDbFileName;
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return {};
+    const auto written = fs::last_write_time(file, ec);
+    if (ec) return {};
+    return shown(file) + '|' + std::to_string(size) + '|' + std::to_string(written.time_since_epoch().count());
 }
 
 Status write_db_file(const Environment& env, const std::string& data) {

@@ -27,5 +27,8 @@ Json startup_cleanup(const Environment& env);
 // Base64 here, where it costs a fraction of what it costs in the page) as a binary value; any other
 // content, a damaged envelope included, as the text itself, which the page judges as before.
 Result<Json> read_db_sealed(const Environment& env);
+// Names db.json's current content well enough to tell a read of it is still current (path, size,
+// time of last write); empty when there is no db.json.
+std::string db_file_fingerprint(const Environment& env);
 
 }  // namespace rv

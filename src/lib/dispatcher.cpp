@@ -8,6 +8,8 @@
 #include "storage.h"
 
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -119,14 +121,37 @@ Reply Reply::failure(std::string e) {
     return r;
 }
 
+// db.json read ahead of the page's first request for it, while the web engine starts. Handed over
+// only while db.json is unchanged and no command that may change what it should be has run since.
+struct PrefetchedRead {
+    std::mutex lock;
+    std::string fingerprint;
+    std::optional<Result<Json>> result;
+
+    std::optional<Result<Json>> take(const std::string& current) {
+        std::lock_guard<std::mutex> hold(lock);
+        std::optional<Result<Json>> out;
+        if (result && !current.empty() && current == fingerprint) out = std::move(result);
+        result.reset();
+        return out;
+    }
+    void drop() {
+        std::lock_guard<std::mutex> hold(lock);
+        result.reset();
+    }
+};
+
 Dispatcher::~Dispatcher() = default;
 
 Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
-    : m_env(env ? std::move(env) : processEnvironment()), m_throttle(std::make_shared<BackupThrottle>()) {
+    : m_env(env ? std::move(env) : processEnvironment()),
+      m_throttle(std::make_shared<BackupThrottle>()),
+      m_prefetch(std::make_shared<PrefetchedRead>()) {
     // Handlers hold the environment and throttle by shared pointer, not `this`, so they stay valid
     // wherever a copy of the handler ends up.
     const auto env_ = m_env;
     const auto throttle = m_throttle;
+    const auto prefetch = m_prefetch;
 
     add("get_config", [env_](const json&) { return Reply::success(get_config(*env_)); });
     add("set_config", [env_](const json& a) {
@@ -145,7 +170,10 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
         return fromStatus(write_db_file(*env_, requiredText(a, "write_db_file", "data")));
     });
     add("stat_db_file", [env_](const json&) { return fromResult(stat_db_file(*env_)); });
-    add("read_db_sealed", [env_](const json&) { return fromResult(read_db_sealed(*env_)); });
+    add("read_db_sealed", [env_, prefetch](const json&) {
+        if (auto ahead = prefetch->take(db_file_fingerprint(*env_))) return fromResult(std::move(*ahead));
+        return fromResult(read_db_sealed(*env_));
+    });
     // db.json from sealed bytes: the host writes the envelope text ("ENC:" + Base64), first as a
     // throttled backup when asked (the backup is byte for byte the new db.json), then as db.json.
     // A failed backup does not stop the write; it is reported beside the result.
@@ -208,7 +236,23 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
 
 void Dispatcher::add(const std::string& name, Handler h) { m_handlers[name] = std::move(h); }
 
+void Dispatcher::prefetchDatabase() {
+    const auto before = db_file_fingerprint(*m_env);
+    if (before.empty()) return;
+    auto read = read_db_sealed(*m_env);
+    if (!read || db_file_fingerprint(*m_env) != before) return;
+    std::lock_guard<std::mutex> hold(m_prefetch->lock);
+    m_prefetch->fingerprint = before;
+    m_prefetch->result.emplace(std::move(read));
+}
+
 Reply Dispatcher::call(const std::string& name, const nlohmann::json& args) {
+    // Only commands that leave the files as they are may pass between the read ahead and the
+    // page's own read of db.json (startup_cleanup removes db.tmp, never db.json).
+    static const std::unordered_set<std::string> kLeaveFiles = {
+        "read_db_sealed", "read_db_file",          "stat_db_file", "get_config",      "get_db_location",
+        "log_read",       "suggest_default_paths", "list_backups", "startup_cleanup"};
+    if (!kLeaveFiles.count(name)) m_prefetch->drop();
     try {
         const auto it = m_handlers.find(name);
         if (it == m_handlers.end() || !it->second) return Reply::failure("Command " + name + " not found");

@@ -12,6 +12,7 @@
 namespace rv {
 
 struct BackupThrottle;
+struct PrefetchedRead;
 
 struct Reply {
     bool ok = true;
@@ -38,9 +39,14 @@ public:
     // Runs one request to completion. Never throws: every failure becomes a failure reply.
     Reply call(const std::string& name, const nlohmann::json& args);
 
+    // Reads db.json ahead of the first `read_db_sealed`, which then answers with what was read if
+    // db.json has not changed and only reads came between. Run it where the commands run, first.
+    void prefetchDatabase();
+
 private:
     std::shared_ptr<Environment> m_env;
     std::shared_ptr<BackupThrottle> m_throttle;
+    std::shared_ptr<PrefetchedRead> m_prefetch;
     std::unordered_map<std::string, Handler> m_handlers;
 };
 

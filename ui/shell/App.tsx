@@ -13,7 +13,7 @@ import { AppRoutes, landingPath } from './routes';
 import { userHasPermission } from './rules/permissions';
 import { ShellContext } from './ShellContext';
 import { SignInScreen } from './SignInScreen';
-import { runStartSequence } from './startup';
+import { startSequence } from './startup';
 import { StorageFolderScreen } from './StorageFolderScreen';
 import { applyTheme, readTheme, storeTheme, type Theme } from './theme';
 
@@ -32,7 +32,7 @@ function Shell() {
 
   const start = useCallback(async () => {
     setDbError(null);
-    const outcome = await runStartSequence();
+    const outcome = await startSequence();
     if (outcome.kind === 'storage') {
       setStorageOpen(true);
       // Not ready yet: the screen's completion runs the sequence again.

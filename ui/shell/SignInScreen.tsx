@@ -1,6 +1,6 @@
 // The sign-in screen, shown whenever nobody is signed in. The lockout counters live in this
 // module so that they last for the life of the interface, not of one mount of the screen.
-import { useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { RevealButton } from '../shared/RevealButton';
 import { Toast } from '../shared/toast';
 import { errorText } from '../shared/ports';
@@ -26,6 +26,10 @@ export function SignInScreen({ companyName, notice }: SignInScreenProps) {
   const [show, setShow] = useState(false);
   const [busy, setBusy] = useState(false);
   const passwordRef = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    performance.mark('rv:signin');
+    requestAnimationFrame(() => performance.mark('rv:frame'));
+  }, []);
   const canSubmit = !busy && username.trim() !== '' && password !== '';
 
   const submit = async () => {

@@ -9,6 +9,23 @@ export type StartOutcome =
   | { kind: 'ready'; company: CompanyDetails | null }
   | { kind: 'failed'; message: string };
 
+let early: Promise<StartOutcome> | null = null;
+
+/**
+ * Starts the sequence before the first render, so that reading the hotel's records overlaps the
+ * drawing of the start screen instead of waiting for it.
+ */
+export function beginStartSequence(): void {
+  early ??= runStartSequence();
+}
+
+/** The sequence begun early, once; any later start (after the storage screen) runs afresh. */
+export function startSequence(): Promise<StartOutcome> {
+  const begun = early;
+  early = null;
+  return begun ?? runStartSequence();
+}
+
 export async function runStartSequence(): Promise<StartOutcome> {
   try {
     const config = await dataApi().getConfig();
@@ -16,8 +33,11 @@ export async function runStartSequence(): Promise<StartOutcome> {
     await dataApi().initialize();
     const recovery = await dataApi().getRecoveryInfo();
     if (recovery && recovery.message) Toast.error(`⚠️ Database Auto-Recovered — ${recovery.message}`, 0);
+    performance.mark('rv:recovery');
     await Auth.initialize();
+    performance.mark('rv:auth');
     const company = (await dataApi().getCompanyDetails()) ?? null;
+    performance.mark('rv:company');
     return { kind: 'ready', company };
   } catch (err) {
     const message = errorText(err, 'Unknown error');

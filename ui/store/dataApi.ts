@@ -28,7 +28,7 @@ import {
   snapshotIdOfPlain,
   snapshotIdOfSealed,
 } from './changeLog';
-import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, openSealedToBytes, sealBytes } from './envelope';
+import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, openSealedToBytes, prepareEnvelopeKey, sealBytes } from './envelope';
 import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
@@ -180,6 +180,11 @@ function parseOpened(plain: Uint8Array): { parsed: Record<string, unknown>; stor
   return { parsed: parseStored(utf8Text.decode(plain)), stored };
 }
 
+/** Phases of the load on the page's timeline ("rv:read", "rv:open"…), for the start benchmark. */
+function mark(phase: string) {
+  globalThis.performance?.mark?.(`rv:${phase}`);
+}
+
 function parseStored(text: string): Record<string, unknown> {
   const parsed: unknown = JSON.parse(text);
   // Only an object can be a document; anything else is as unusable as broken JSON.
@@ -302,12 +307,15 @@ export class DataApi {
 
   /** Reads db.json and its change log through the host, recovering from backups, and completes older shapes. */
   async loadDocument(): Promise<DatabaseDocument> {
+    mark('load');
+    prepareEnvelopeKey();
     let text: string;
     let sealed: Uint8Array<ArrayBuffer> | null = null;
     try {
       // The host opens the Base64 of an envelope itself and hands over its bytes; any other
       // content (plain JSON, a damaged envelope) comes as text.
       const stored = await this.call<string | Uint8Array<ArrayBuffer>>('read_db_sealed');
+      mark('read');
       if (stored instanceof Uint8Array) {
         sealed = stored;
         text = '';
@@ -335,10 +343,12 @@ export class DataApi {
       try {
         if (sealed) {
           const opened = await openSealedToBytes(sealed);
+          mark('open');
           snapshot = snapshotIdOfSealed(sealed);
           sealed = null;
           try {
             ({ parsed, stored: storedBytes } = parseOpened(opened));
+            mark('parse');
           } catch {
             // Unparsable content is handled below, as for a plain file; bytes that are not UTF-8
             // count as an envelope that does not open.
@@ -381,6 +391,7 @@ export class DataApi {
     // The log extends the snapshot it names: db.json, or the backup taken of it at compaction.
     const asRead = new Map(Object.entries(parsed));
     const replay = await this.replayLog(parsed, snapshot);
+    mark('replay');
     this.snapshotId = snapshot;
     this.logSeq = replay.applied;
     this.logBytes = replay.bytes;
@@ -421,8 +432,12 @@ export class DataApi {
     }
     // A log with unreadable or foreign records is folded away now, before new records follow them.
     if (replay.dirty) changed = true;
+    mark('complete');
     // Not through the queue: the load is what the queue's first step would wait for.
-    if (changed) await this.writeSnapshot(working);
+    if (changed) {
+      await this.writeSnapshot(working);
+      mark('written');
+    }
     return working;
   }
 

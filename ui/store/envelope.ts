@@ -114,6 +114,14 @@ export async function openSealedToBytes(
   );
 }
 
+/**
+ * Starts deriving the key now, so that it is ready when the sealed bytes arrive: the 100000
+ * rounds then overlap the host's read instead of following it.
+ */
+export function prepareEnvelopeKey(material: EnvelopeKeyMaterial = defaultMaterial()): void {
+  envelopeKey(material).catch(() => undefined);
+}
+
 /** Opens sealed bytes (vector, ciphertext, tag) as the host hands them over. */
 export async function openSealed(sealed: Uint8Array<ArrayBuffer>, material: EnvelopeKeyMaterial = defaultMaterial()): Promise<string> {
   return utf8Decoder.decode(await openSealedToBytes(sealed, material));
