@@ -6,19 +6,39 @@
 //
 //   npx vitest run --config bench/vitest.config.ts bench/window-storage.bench.ts
 //
-// BENCH_YEARS (default "1,5"), BENCH_CLICKS (housekeeping clicks, default 12). Build first
-// (bash scripts/build.sh). Asserts nothing about speed.
+// It also folds a seeded change log of over 8 MB into db.json beside the queue while rooms are
+// marked available, and reports the freezes of the page's main thread (long tasks) and of the
+// host's window thread (ROOMVALE_WATCH_WINDOW_THREAD) in each stretch.
+//
+// BENCH_YEARS (default "1,5"), BENCH_CLICKS (housekeeping clicks, default 12), BENCH_COMPACTION=0
+// leaves the compaction out. Build first (bash scripts/build.sh). Asserts nothing about speed.
+// Under Xvfb: xvfb-run -a npx vitest run … (and again with QT_QUICK_BACKEND=software
+// QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu for the forced software path).
 
 import { closeSync, existsSync, fsyncSync, mkdirSync, openSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync, writeSync } from 'node:fs';
 import { join } from 'node:path';
+import type { Page } from 'playwright-core';
 import { cleanup, launch, makeFolders, type RunningApp } from '../tests/e2e/harness';
-import { decryptEnvelope, encryptEnvelopeBytes } from '../ui/store/envelope';
+import { decodeBase64 } from '../ui/store/base64';
+import { snapshotIdOfSealed } from '../ui/store/changeLog';
+import { LOG_COMPACT_BYTES } from '../ui/store/dataApi';
+import { decryptEnvelope, encryptEnvelope, encryptEnvelopeBytes, ENVELOPE_PREFIX } from '../ui/store/envelope';
 import { hashPassword } from '../ui/store/password';
 import { serializeDocumentBytes } from '../ui/store/serialize';
 import { generateHotel } from './gen/hotel';
 
 const YEARS = (process.env.BENCH_YEARS ?? '1,5').split(',').map(Number);
 const CLICKS = Number(process.env.BENCH_CLICKS ?? 12);
+const COMPACTION = process.env.BENCH_COMPACTION !== '0';
+// Where the window draws: under Xvfb with no setting the program picks its own path; the same run
+// with the software path forced (QT_QUICK_BACKEND=software, --disable-gpu) is the comparison.
+const RENDERING = [
+  process.env.DISPLAY ? `display ${process.env.DISPLAY}` : 'offscreen platform',
+  process.env.QT_QUICK_BACKEND ? `QT_QUICK_BACKEND=${process.env.QT_QUICK_BACKEND}` : 'no rendering setting',
+  process.env.QTWEBENGINE_CHROMIUM_FLAGS ?? '',
+].filter(Boolean).join(', ');
+// The host reports every freeze of its window thread on standard error.
+const WATCH = { ROOMVALE_WATCH_WINDOW_THREAD: '1' };
 const BOARD_MEMBERS = ['rooms', 'roomTypes', 'floors', 'bookings', 'customers', 'users'];
 
 const ms = (t: number) => `${t.toFixed(0)} ms`;
@@ -79,6 +99,81 @@ async function waitUntil(probe: () => boolean | Promise<boolean>, timeoutMs: num
   }
 }
 
+/** Keeps every long task of the page (over 50 ms) with its wall-clock start, for windows of time. */
+async function recordLongTasks(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    const w = window as unknown as { __tasks: [number, number][] };
+    w.__tasks = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) w.__tasks.push([performance.timeOrigin + e.startTime, e.duration]);
+    }).observe({ entryTypes: ['longtask'] });
+  });
+}
+
+/** The longest long task of the page that overlaps [from, to] (wall clock), 0 if none. */
+async function longestTask(page: Page, from: number, to: number): Promise<number> {
+  const tasks = await page.evaluate(() => (window as unknown as { __tasks: [number, number][] }).__tasks);
+  return Math.max(0, ...tasks.filter(([at, d]) => at + d >= from && at <= to).map(([, d]) => d));
+}
+
+/** The longest freeze of the host's window thread over [from, to], from its watch lines; 0 if none. */
+function longestWindowBlock(stderr: string, from: number, to: number): number {
+  let longest = 0;
+  for (const m of stderr.matchAll(/\[window-thread\] held (\d+) ms until (\d+)/g)) {
+    const held = Number(m[1]);
+    const end = Number(m[2]);
+    if (end >= from && end - held <= to) longest = Math.max(longest, held);
+  }
+  return longest;
+}
+
+const fileMark = (path: string) => (existsSync(path) ? `${statSync(path).size}:${statSync(path).mtimeMs}` : '');
+
+/**
+ * Marks each room available from the housekeeping panel, timing the click until its first record
+ * is flushed to db.log and until the tile shows it, and returns the wall-clock span of the clicks.
+ */
+async function clickRooms(page: Page, rooms: string[], logPath: string) {
+  const durable: number[] = [];
+  const shown: number[] = [];
+  const from = Date.now();
+  for (const number of rooms) {
+    const tile = page.locator(`[data-testid="room-${number}"]`);
+    await tile.click();
+    const button = page.getByRole('button', { name: '✓ Mark as Available' });
+    await button.waitFor();
+    const before = fileMark(logPath);
+    // The click is dispatched inside the page and both sides read the same wall clock, so the
+    // figures leave out the DevTools round trips of the test driver.
+    const clickedAt = page.evaluate((n) => {
+      const w = window as unknown as { __shownAt?: number };
+      w.__shownAt = 0;
+      const t = Date.now();
+      const tileEl = document.querySelector(`[data-testid="room-${n}"]`)!;
+      new MutationObserver((_m, obs) => {
+        if (tileEl.getAttribute('data-status') === 'available') {
+          w.__shownAt = Date.now();
+          obs.disconnect();
+        }
+      }).observe(tileEl, { attributes: true });
+      const b = [...document.querySelectorAll('button')].find((x) => x.textContent?.trim() === '✓ Mark as Available') as HTMLButtonElement;
+      b.click();
+      return t;
+    }, number);
+    // The first record (the room) is the change; the second is its audit entry.
+    let firstAt = 0;
+    await waitUntil(() => {
+      if (!firstAt && fileMark(logPath) !== before) firstAt = Date.now();
+      return firstAt > 0;
+    }, 60000);
+    const c0 = await clickedAt;
+    durable.push(firstAt - c0);
+    await waitUntil(async () => (await page.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt)) > 0, 60000);
+    shown.push((await page.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt)) - c0);
+  }
+  return { durable, shown, from, to: Date.now() };
+}
+
 const rows: string[][] = [];
 
 test.each(YEARS)('%d year(s) in the window program', async (years) => {
@@ -86,8 +181,11 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
   const salt = 'bench-salt';
   doc.users[0] = { ...doc.users[0], username: 'admin', salt, passwordHash: await hashPassword('tulip', salt), role: 'superadmin', isActive: true };
   // Rooms waiting for housekeeping, for the clicks below.
+  // Rooms waiting for housekeeping: the first set for the clicks after sign-in, the second for the
+  // clicks while a compaction runs.
   const cleaning = doc.rooms.slice(0, CLICKS).map((r) => r.number);
-  doc.rooms = doc.rooms.map((r, i) => (i < CLICKS ? { ...r, status: 'cleaning' } : r));
+  const duringCompaction = doc.rooms.slice(CLICKS, 2 * CLICKS).map((r) => r.number);
+  doc.rooms = doc.rooms.map((r, i) => (i < 2 * CLICKS ? { ...r, status: 'cleaning' } : r));
   const sealed = await encryptEnvelopeBytes(serializeDocumentBytes(doc));
 
   const f = makeFolders('rv-bench-storage-');
@@ -98,6 +196,8 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
   mkdirSync(join(f.config, 'Roomvale'), { recursive: true });
   writeFileSync(join(f.config, 'Roomvale', 'config.json'), JSON.stringify({ data_path: data, backup_path: backups }));
   const dbPath = join(data, 'db.json');
+  const logPath = join(data, 'db.log');
+  const logSize = () => (existsSync(logPath) ? statSync(logPath).size : 0);
   writeFileSync(dbPath, sealed);
 
   // Floor of the start: read the sealed file, open the envelope, parse the members the board needs.
@@ -116,7 +216,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
   try {
     const t0 = performance.now();
     const launchedAt = Date.now();
-    app = await launch(f);
+    app = await launch(f, WATCH);
     const page = app.page;
     const consoleLines: string[] = [];
     page.on('console', (m) => consoleLines.push(m.text()));
@@ -152,53 +252,11 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     await new Promise((r) => setTimeout(r, 1500));
     const memory = pssOfTree(app.process.pid!);
 
-    await page.evaluate(() => {
-      const w = window as unknown as { __longest: number };
-      w.__longest = 0;
-      new PerformanceObserver((list) => {
-        for (const e of list.getEntries()) w.__longest = Math.max(w.__longest, e.duration);
-      }).observe({ entryTypes: ['longtask'] });
-    });
-
-    const logPath = join(data, 'db.log');
-    const logSize = () => (existsSync(logPath) ? statSync(logPath).size : 0);
-    const durable: number[] = [];
-    const shown: number[] = [];
-    for (const number of cleaning) {
-      const tile = page.locator(`[data-testid="room-${number}"]`);
-      await tile.click();
-      const button = page.getByRole('button', { name: '✓ Mark as Available' });
-      await button.waitFor();
-      const before = logSize();
-      // The click is dispatched inside the page and both sides read the same wall clock, so the
-      // figures leave out the DevTools round trips of the test driver.
-      const clickedAt = page.evaluate((n) => {
-        const w = window as unknown as { __shownAt?: number };
-        w.__shownAt = 0;
-        const t = Date.now();
-        const tileEl = document.querySelector(`[data-testid="room-${n}"]`)!;
-        new MutationObserver((_m, obs) => {
-          if (tileEl.getAttribute('data-status') === 'available') {
-            w.__shownAt = Date.now();
-            obs.disconnect();
-          }
-        }).observe(tileEl, { attributes: true });
-        const b = [...document.querySelectorAll('button')].find((x) => x.textContent?.trim() === '✓ Mark as Available') as HTMLButtonElement;
-        b.click();
-        return t;
-      }, number);
-      // The first record (the room) is the change; the second is its audit entry.
-      let firstAt = 0;
-      await waitUntil(() => {
-        if (!firstAt && logSize() > before) firstAt = Date.now();
-        return firstAt > 0;
-      }, 60000);
-      const c0 = await clickedAt;
-      durable.push(firstAt - c0);
-      await waitUntil(async () => (await page.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt)) > 0, 60000);
-      shown.push((await page.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt)) - c0);
-    }
-    const longest = await page.evaluate(() => (window as unknown as { __longest: number }).__longest);
+    await recordLongTasks(page);
+    const clicks = await clickRooms(page, cleaning, logPath);
+    const { durable, shown } = clicks;
+    const longest = await longestTask(page, clicks.from, clicks.to);
+    const longestHost = longestWindowBlock(app.stderr(), clicks.from, clicks.to);
     const appendFloor = smallAppendFloor(data);
 
     // Quit: the log is folded into db.json before the program goes.
@@ -207,6 +265,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     app.process.kill('SIGTERM');
     await new Promise<void>((r) => app!.process.once('exit', () => r()));
     const quitMs = performance.now() - q0;
+    const logLeft = logSize();
     const writeFloor = (() => {
       const bytes = readFileSync(dbPath);
       const t = performance.now();
@@ -218,17 +277,68 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       return performance.now() - t;
     })();
 
+    const startHost = longestWindowBlock(app.stderr(), launchedAt, launchedAt + shownMs);
+
+    // Compaction beside the queue: a log past its bound (seeded with records that set the guest list
+    // to what it is) is folded into db.json while the desk goes on marking rooms available.
+    const compaction: string[][] = [];
+    if (COMPACTION && duringCompaction.length > 0) {
+      const stored = readFileSync(dbPath, 'utf8');
+      const base = snapshotIdOfSealed(decodeBase64(stored, ENVELOPE_PREFIX.length));
+      const customers = (JSON.parse(await decryptEnvelope(stored)) as { customers: unknown }).customers;
+      const lines: string[] = [];
+      for (let seq = 1, total = 0; total < LOG_COMPACT_BYTES + 1e6; seq++) {
+        const line = `${await encryptEnvelope(JSON.stringify({ v: 1, base, seq, ops: [{ k: 'customers', set: customers }] }))}\n`;
+        lines.push(line);
+        total += line.length;
+      }
+      writeFileSync(logPath, lines.join(''));
+      const seeded = logSize();
+      app = await launch(f, WATCH);
+      const again = app.page;
+      again.setDefaultTimeout(15 * 60 * 1000);
+      consoleLines.length = 0;
+      again.on('console', (m) => consoleLines.push(m.text()));
+      // The session of the first run may still hold: the board comes up without a sign-in.
+      const board = again.locator('[data-testid^="room-"]').first();
+      await board.or(again.getByPlaceholder('admin')).waitFor();
+      if (!(await board.isVisible())) {
+        await again.getByPlaceholder('admin').fill('admin');
+        await again.getByPlaceholder('••••••••').fill('tulip');
+        await again.getByRole('button', { name: 'Sign In' }).click();
+        await board.waitFor();
+      }
+      await new Promise((r) => setTimeout(r, 1500));
+      await recordLongTasks(again);
+      const before = fileMark(dbPath);
+      // The first change finds the log past its bound and starts the compaction beside the queue.
+      const during = await clickRooms(again, duringCompaction, logPath);
+      await waitUntil(() => fileMark(dbPath) !== before, 15 * 60 * 1000);
+      const end = Date.now();
+      const c = `${years}y compaction`;
+      compaction.push(
+        [c, 'fold a seeded log into db.json beside the queue', ms(end - during.from), `log ${(seeded / 1e6).toFixed(1)} MB; floor: write + flush of db.json ${ms(writeFloor)}`],
+        [c, 'change durable while it runs (median / p95)', `${ms(median(during.durable))} / ${ms(pct(during.durable, 0.95))}`, `${during.durable.length} clicks, ${ms(during.to - during.from)} of clicking`],
+        [c, 'housekeeping click → available meanwhile (median / p95)', `${ms(median(during.shown))} / ${ms(pct(during.shown, 0.95))}`, ''],
+        [c, 'longest main-thread block while it runs', ms(await longestTask(again, during.from, end)), 'long tasks over 50 ms; 0 = none'],
+        [c, "longest block of the host's window thread while it runs", ms(longestWindowBlock(app.stderr(), during.from, end)), 'stretches over 50 ms; 0 = none'],
+      );
+      await app.stop();
+    }
+
     const y = `${years}y`;
     rows.push(
-      [y, 'sealed db.json', `${(sealed.length / 1e6).toFixed(0)} MB`, ''],
+      [y, 'sealed db.json', `${(sealed.length / 1e6).toFixed(0)} MB`, RENDERING],
       [y, 'start → sign-in screen drawn', ms(shownMs), `floor (read + open + parse board members) ${ms(startFloor)}; ${(shownMs / startFloor).toFixed(2)} × floor; the driver saw it at ${ms(startMs)}`],
       [y, 'start phases', phases.join(', '), ''],
       [y, 'sign-in click → Reception board', ms(signInMs), `floor ${ms(startFloor)}; ${(signInMs / startFloor).toFixed(2)} × floor`],
       [y, 'change durable (median / p95)', `${ms(median(durable))} / ${ms(pct(durable, 0.95))}`, `floor: small append + flush ${ms(median(appendFloor))} / ${ms(pct(appendFloor, 0.95))}`],
       [y, 'housekeeping click → available (median / p95)', `${ms(median(shown))} / ${ms(pct(shown, 0.95))}`, `${CLICKS} clicks`],
       [y, 'longest main-thread block during the clicks', ms(longest), 'long tasks over 50 ms; 0 = none'],
+      [y, "longest block of the host's window thread during the clicks", ms(longestHost), `stretches over 50 ms; 0 = none; during the start: ${ms(startHost)}`],
       [y, 'memory with the board open (PSS, all processes)', `${memory.toFixed(0)} MB`, ''],
-      [y, 'quit (fold the log into db.json, exit)', ms(quitMs), `log ${(logBeforeQuit / 1024).toFixed(0)} KB; floor: write + flush of db.json ${ms(writeFloor)}; log left: ${logSize()} bytes`],
+      [y, 'quit (fold the log into db.json, exit)', ms(quitMs), `log ${(logBeforeQuit / 1024).toFixed(0)} KB; floor: write + flush of db.json ${ms(writeFloor)}; log left: ${logLeft} bytes`],
+      ...compaction,
     );
   } catch (e) {
     console.log(failureDetail());

@@ -26,7 +26,10 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QTimer>
+#include <QDateTime>
+#include <QElapsedTimer>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -95,6 +98,27 @@ QIcon programIcon()
     return icon;
 }
 
+// For measurements: with ROOMVALE_WATCH_WINDOW_THREAD set, every stretch of over 50 ms in which
+// the window's thread could not run its timers is written to standard error, with the wall-clock
+// time it ended. Input waits for that thread, so these are the moments the window froze.
+void watchWindowThread(QObject* parent)
+{
+    if (qEnvironmentVariableIsEmpty("ROOMVALE_WATCH_WINDOW_THREAD"))
+        return;
+    auto* timer = new QTimer(parent);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(5);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(timer, &QTimer::timeout, [since] {
+        const qint64 gap = since->restart();
+        if (gap > 50)
+            std::fprintf(stderr, "[window-thread] held %lld ms until %lld\n", static_cast<long long>(gap),
+                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+    });
+    timer->start();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +137,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("roomvale"));
     QApplication::setWindowIcon(programIcon());
     QApplication::setOrganizationDomain(QStringLiteral("tqv.com"));
+    watchWindowThread(&app);
 
     auto env = rv::processEnvironment();
     const QString storage = profileFolder(*env);
