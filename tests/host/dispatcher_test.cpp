@@ -1,5 +1,6 @@
 #include "dispatcher.h"
 
+#include "base64.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,44 @@ TEST_F(DispatcherTest, TheThrottleBelongsToTheDispatcher) {
     EXPECT_TRUE(call("create_backup", R"({"data":"x"})").value.is_null());
     Dispatcher restarted(env);  // a new process starts with no last backup time
     EXPECT_TRUE(restarted.call("create_backup", nlohmann::json::parse(R"({"data":"x"})")).value.is_string());
+}
+
+TEST_F(DispatcherTest, DatabaseReadAheadIsHandedOverOnlyWhileCurrent) {
+    const fs::path db = appData() / "db.json";
+    const auto sealed = [](const std::string& bytes) { return "ENC:" + encodeBase64(bytes); };
+    const auto readBytes = [&] {
+        const Reply r = call("read_db_sealed", "{}");
+        EXPECT_TRUE(r.ok && r.value.is_binary()) << r.error;
+        const auto& b = r.value.get_binary();
+        return std::string(b.begin(), b.end());
+    };
+
+    writeFile(db, sealed("first snapshot"));
+    dispatcher.prefetchDatabase();
+    EXPECT_EQ(readBytes(), "first snapshot");
+    EXPECT_EQ(readBytes(), "first snapshot") << "read again from disk once the read ahead is taken";
+
+    // Rewritten on disk after the read ahead: the new content.
+    dispatcher.prefetchDatabase();
+    writeFile(db, sealed("second snapshot, longer"));
+    EXPECT_EQ(readBytes(), "second snapshot, longer");
+
+    // A command that may write comes between: the read ahead is dropped even when the file keeps
+    // its size and time of last write.
+    writeFile(db, sealed("third snapshot A"));
+    dispatcher.prefetchDatabase();
+    const auto written = fs::last_write_time(db);
+    EXPECT_TRUE(call("log_reset", "{}").ok);
+    writeFile(db, sealed("third snapshot B"));
+    fs::last_write_time(db, written);
+    EXPECT_EQ(readBytes(), "third snapshot B");
+
+    // Only reads come between: the read ahead still answers.
+    writeFile(db, sealed("fourth snapshot"));
+    dispatcher.prefetchDatabase();
+    EXPECT_TRUE(call("get_config", "{}").ok);
+    EXPECT_TRUE(call("stat_db_file", "{}").ok);
+    EXPECT_EQ(readBytes(), "fourth snapshot");
 }
 
 }  // namespace

@@ -26,14 +26,15 @@ import {
   isChangeRecord,
   replayRecords,
   snapshotIdOfPlain,
+  snapshotIdOf,
   snapshotIdOfSealed,
 } from './changeLog';
-import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, openSealedToBytes, prepareEnvelopeKey, sealBytes } from './envelope';
+import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, openSealedToBytes, prepareEnvelopeKey, sealBytes, sealChunks } from './envelope';
 import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
 import { applyTransactionSteps, completeDocument, isTooNewVersion, overlayOnDefault } from './migrate';
-import { StoredList, forgetSerialized, parseStoredList, rememberSerialized, serializeDocumentBytesInSlices, splitStoredMembers } from './serialize';
+import { StoredList, forgetSerialized, parseStoredList, rememberSerialized, serializeDocumentBytesInSlices, serializeDocumentChunks, splitStoredMembers } from './serialize';
 import type {
   Addon,
   AuditEntry,
@@ -625,13 +626,15 @@ export class DataApi {
       if (!job) return;
       const current = job as NonNullable<DataApi['background']>;
       try {
-        const sealed = await sealBytes(await serializeDocumentBytesInSlices(current.doc));
+        const plain = await serializeDocumentChunks(current.doc, STAGE_SLICE_BYTES);
+        if (current.cancelled) return;
+        const sealed = await sealChunks(plain.chunks, plain.total, STAGE_SLICE_BYTES);
         await this.call('db_stage_begin');
-        for (let at = 0; at < sealed.length; at += STAGE_SLICE_BYTES) {
+        for (const slice of sealed.slices) {
           if (current.cancelled) return;
-          await this.call('db_stage_append', { bytes: sealed.subarray(at, Math.min(sealed.length, at + STAGE_SLICE_BYTES)) });
+          await this.call('db_stage_append', { bytes: slice });
         }
-        const base = snapshotIdOfSealed(sealed);
+        const base = snapshotIdOf(sealed.iv, sealed.tag);
         await this.enqueue(async () => {
           if (current.cancelled || this.background !== current) return;
           let log = '';

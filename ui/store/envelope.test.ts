@@ -1,5 +1,7 @@
 import { decodeBase64, encodeBase64, encodeBase64Native } from './base64';
-import { decryptEnvelope, encryptEnvelope } from './envelope';
+import { decryptEnvelope, encryptEnvelope, openSealedToBytes, sealChunks } from './envelope';
+import { snapshotIdOf, snapshotIdOfSealed } from './changeLog';
+import { sliceSealed } from './sealProtocol';
 import { installation } from './installation';
 
 const OTHER = { passphrase: 'some-other-installation', salt: 'another-salt' };
@@ -66,6 +68,29 @@ describe('envelope', () => {
     );
     expect(err?.name).not.toBe('NotEncryptedError');
     expect(err).toBeInstanceOf(Error);
+  });
+
+  test.each([5, 12, 13, 1000])('a document sealed from chunks comes back in slices of %d bytes that open to it', async (slice) => {
+    const plain = new TextEncoder().encode('{"rooms": ["101", "102"], "note": "₹ ünï"}'.repeat(20));
+    const chunks = [plain.slice(0, 100).buffer, plain.slice(100, 101).buffer, plain.slice(101).buffer];
+    const sealed = await sealChunks(chunks, plain.length, slice);
+    expect(sealed.slices.slice(0, -1).every((s) => s.length === slice)).toBe(true);
+    const joined = new Uint8Array(sealed.slices.reduce((n, s) => n + s.length, 0));
+    let at = 0;
+    for (const s of sealed.slices) {
+      joined.set(s, at);
+      at += s.length;
+    }
+    expect(await openSealedToBytes(joined)).toEqual(plain);
+    expect(snapshotIdOf(sealed.iv, sealed.tag)).toBe(snapshotIdOfSealed(joined));
+  });
+
+  test.each([1, 5, 12, 13, 40])('vector and body are cut into slices of %d bytes in order', (size) => {
+    const iv = Uint8Array.from({ length: 12 }, (_, i) => i);
+    const body = Uint8Array.from({ length: 30 }, (_, i) => 100 + i);
+    const slices = sliceSealed(iv, body, size).map((b) => [...b]);
+    expect(slices.flat()).toEqual([...iv, ...body]);
+    expect(slices.slice(0, -1).every((s) => s.length === size)).toBe(true);
   });
 
   test('key material must match in both directions', async () => {

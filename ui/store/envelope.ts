@@ -5,9 +5,9 @@
 import { decodeBase64, encodeBase64, encodeBase64Native } from './base64';
 import { NotEncryptedError } from './errors';
 import { installation } from './installation';
+import { IV_BYTES, sliceSealed, type SealReply, type SealRequest } from './sealProtocol';
 
 export const ENVELOPE_PREFIX = 'ENC:';
-const IV_BYTES = 12;
 const ITERATIONS = 100000;
 
 export interface EnvelopeKeyMaterial {
@@ -120,6 +120,76 @@ export async function openSealedToBytes(
  */
 export function prepareEnvelopeKey(material: EnvelopeKeyMaterial = defaultMaterial()): void {
   envelopeKey(material).catch(() => undefined);
+}
+
+export interface SealedSlices {
+  /** The sealed bytes (vector ‖ ciphertext ‖ tag) in order. */
+  slices: Uint8Array<ArrayBuffer>[];
+  iv: Uint8Array;
+  tag: Uint8Array;
+}
+
+/** A worker that answers, once per page; null where there are no workers (tests, old engines). */
+let sealWorkerReady: Promise<boolean> | null = null;
+function sealWorkerWorks(): Promise<boolean> {
+  sealWorkerReady ??= (async () => {
+    if (typeof Worker === 'undefined') return false;
+    try {
+      const key = await globalThis.crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt']);
+      const probe = new Uint8Array([1, 2, 3]).buffer;
+      const reply = await runSealWorker({ key, chunks: [probe], total: 3 }, [probe]);
+      return reply.ok;
+    } catch {
+      return false;
+    }
+  })();
+  return sealWorkerReady;
+}
+
+function runSealWorker(request: SealRequest, transfer: Transferable[]): Promise<SealReply> {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(new URL('./sealWorker.ts', import.meta.url), { type: 'module' });
+    const done = () => worker.terminate();
+    worker.onmessage = (e: MessageEvent<SealReply>) => {
+      done();
+      resolve(e.data);
+    };
+    worker.onerror = (e) => {
+      done();
+      reject(new Error(`The sealing worker failed: ${e.message || 'unknown error'}`));
+    };
+    worker.postMessage(request, transfer);
+  });
+}
+
+/**
+ * Seals a document given as chunks of its plain text and hands the sealed bytes back in slices of
+ * `sliceBytes`. Where a worker can do it, the joining and the encryption happen off the page's main
+ * thread (the chunks are handed over, not copied, and are unusable afterwards); elsewhere here.
+ */
+export async function sealChunks(
+  chunks: ArrayBuffer[],
+  total: number,
+  sliceBytes: number,
+  material: EnvelopeKeyMaterial = defaultMaterial(),
+): Promise<SealedSlices> {
+  const key = await envelopeKey(material);
+  if (await sealWorkerWorks()) {
+    const reply = await runSealWorker({ key, chunks, total }, chunks);
+    if (!reply.ok) throw new Error(reply.error);
+    const body = new Uint8Array(reply.body);
+    return { slices: sliceSealed(reply.iv, body, sliceBytes), iv: reply.iv, tag: body.subarray(body.length - 16) };
+  }
+  const plain = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    plain.set(new Uint8Array(chunk), at);
+    at += chunk.byteLength;
+  }
+  const sealed = await sealBytes(plain, material);
+  const iv = sealed.subarray(0, IV_BYTES);
+  const body = sealed.subarray(IV_BYTES);
+  return { slices: sliceSealed(iv, body, sliceBytes), iv, tag: body.subarray(body.length - 16) };
 }
 
 /** Opens sealed bytes (vector, ciphertext, tag) as the host hands them over. */

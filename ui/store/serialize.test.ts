@@ -1,6 +1,15 @@
 import { createDefaultDocument, DOCUMENT_KEY_ORDER } from './defaults';
 import { overlayOnDefault } from './migrate';
-import { forgetSerialized, orderTopLevel, parseStoredList, serializeDocument, serializeDocumentBytesInSlices, splitStoredMembers } from './serialize';
+import {
+  forgetSerialized,
+  orderTopLevel,
+  parseStoredList,
+  serializeDocument,
+  serializeDocumentBytes,
+  serializeDocumentBytesInSlices,
+  serializeDocumentChunks,
+  splitStoredMembers,
+} from './serialize';
 import type { DatabaseDocument } from './types';
 
 const topKeys = (text: string) => Object.keys(JSON.parse(text));
@@ -124,6 +133,26 @@ describe('serialising in slices', () => {
     });
     expect(new TextDecoder().decode(bytes)).toBe(whole);
     expect(pauses).toBe(3);
+  });
+
+  // Chunk sizes that cut inside a head, at a member's edge, in a multi-byte character, or hold it all.
+  test.each([1, 7, 64, 1000, 1 << 20])('chunks of %d bytes join to the very bytes of the whole', async (size) => {
+    const doc = {
+      ...createDefaultDocument(),
+      customers: Array.from({ length: 30 }, (_, i) => ({ id: `c${i}`, name: `Renée ₹${i}` })),
+      notes: 'ünïcode ₹',
+    } as unknown as DatabaseDocument;
+    const whole = serializeDocumentBytes(doc);
+    const { chunks, total } = await serializeDocumentChunks(doc, size, async () => undefined);
+    expect(total).toBe(whole.length);
+    expect(chunks.every((c) => c.byteLength <= size && c.byteLength > 0)).toBe(true);
+    const joined = new Uint8Array(total);
+    let at = 0;
+    for (const c of chunks) {
+      joined.set(new Uint8Array(c), at);
+      at += c.byteLength;
+    }
+    expect(joined).toEqual(whole);
   });
 });
 

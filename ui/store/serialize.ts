@@ -66,31 +66,70 @@ function memberBytes(value: unknown): Uint8Array | null {
   return bytes;
 }
 
-/** The UTF-8 bytes of the stored text. */
-export function serializeDocumentBytes(doc: DatabaseDocument): Uint8Array<ArrayBuffer> {
-  const heads: Uint8Array[] = [];
-  const bodies: Uint8Array[] = [];
+/** The stored text as the pieces it is joined from: each member's head and body, then the close. */
+function documentPieces(doc: DatabaseDocument): { pieces: Uint8Array[]; total: number } {
+  const pieces: Uint8Array[] = [];
   let total = 0;
+  let members = 0;
   for (const key of writtenKeys(doc)) {
     const body = memberBytes(doc[key]);
     if (!body) continue;
-    const head = utf8.encode(`${heads.length ? ',\n' : '{\n'}  ${JSON.stringify(key)}: `);
-    heads.push(head);
-    bodies.push(body);
+    const head = utf8.encode(`${members++ ? ',\n' : '{\n'}  ${JSON.stringify(key)}: `);
+    pieces.push(head, body);
     total += head.length + body.length;
   }
-  if (heads.length === 0) return utf8.encode('{}');
+  if (members === 0) return { pieces: [utf8.encode('{}')], total: 2 };
   const tail = utf8.encode('\n}');
-  const out = new Uint8Array(total + tail.length);
+  pieces.push(tail);
+  return { pieces, total: total + tail.length };
+}
+
+/** The UTF-8 bytes of the stored text. */
+export function serializeDocumentBytes(doc: DatabaseDocument): Uint8Array<ArrayBuffer> {
+  const { pieces, total } = documentPieces(doc);
+  const out = new Uint8Array(total);
   let at = 0;
-  for (let i = 0; i < heads.length; i++) {
-    out.set(heads[i], at);
-    at += heads[i].length;
-    out.set(bodies[i], at);
-    at += bodies[i].length;
+  for (const piece of pieces) {
+    out.set(piece, at);
+    at += piece.length;
   }
-  out.set(tail, at);
   return out;
+}
+
+/**
+ * The same bytes as separate buffers of at most `chunkBytes` each, copied one buffer per turn of
+ * the page's thread: they can be handed to a worker without copying, and no single step copies the
+ * whole document (on a small machine a copy of 250 MB alone holds the thread for a second).
+ */
+export async function serializeDocumentChunks(
+  doc: DatabaseDocument,
+  chunkBytes: number,
+  pause: () => Promise<void> = nextTurn,
+): Promise<{ chunks: ArrayBuffer[]; total: number }> {
+  for (const key of writtenKeys(doc)) await memberBytesInSlices(doc[key], pause);
+  const { pieces, total } = documentPieces(doc);
+  const chunks: ArrayBuffer[] = [];
+  let piece = 0;
+  let offset = 0;
+  for (let done = 0; done < total; ) {
+    const chunk = new Uint8Array(Math.min(chunkBytes, total - done));
+    let at = 0;
+    while (at < chunk.length) {
+      const from = pieces[piece];
+      const n = Math.min(chunk.length - at, from.length - offset);
+      chunk.set(from.subarray(offset, offset + n), at);
+      at += n;
+      offset += n;
+      if (offset === from.length) {
+        piece++;
+        offset = 0;
+      }
+    }
+    chunks.push(chunk.buffer);
+    done += chunk.length;
+    if (done < total) await pause();
+  }
+  return { chunks, total };
 }
 
 // Lists longer than this are serialised a slice of records at a time, giving the page's thread back

@@ -1,0 +1,34 @@
+// Seals the document off the page's main thread. The page hands over the plain text in chunks
+// (transferred, not copied) with the key; the worker joins them, encrypts, and hands back the
+// vector and the ciphertext with its tag (transferred again). On a small
+// machine each copy of a five-year document costs the thread that makes it about a second; here
+// that thread is not the one the receptionist is typing into.
+
+import { IV_BYTES, type SealRequest, type SealReply } from './sealProtocol';
+
+const scope = self as unknown as {
+  onmessage: ((e: MessageEvent<SealRequest>) => void) | null;
+  postMessage(message: SealReply, transfer?: Transferable[]): void;
+};
+
+scope.onmessage = async (e) => {
+  const { key, chunks, total } = e.data;
+  try {
+    let plain: Uint8Array<ArrayBuffer> | null = new Uint8Array(total);
+    let at = 0;
+    for (const chunk of chunks) {
+      plain.set(new Uint8Array(chunk), at);
+      at += chunk.byteLength;
+    }
+    // The chunks are joined: let them go before the ciphertext doubles what is held.
+    chunks.length = 0;
+    const iv = new Uint8Array(IV_BYTES);
+    crypto.getRandomValues(iv);
+    const sealing = crypto.subtle.encrypt({ name: 'AES-GCM', iv, tagLength: 128 }, key, plain);
+    plain = null;
+    const body = await sealing;
+    scope.postMessage({ ok: true, iv, body }, [body]);
+  } catch (err) {
+    scope.postMessage({ ok: false, error: String(err) });
+  }
+};
