@@ -29,7 +29,7 @@ import {
   snapshotIdOf,
   snapshotIdOfSealed,
 } from './changeLog';
-import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, openSealedToBytes, prepareEnvelopeKey, sealBytes, sealChunks } from './envelope';
+import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, openSealedToBytes, prepareEnvelopeKey, openSealer, sealBytes, type SealedSlices } from './envelope';
 import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
@@ -88,8 +88,9 @@ type StoreChange<R> = (current: DatabaseDocument) => { next: DatabaseDocument; r
 /** Size of the change log past which it is folded into db.json. */
 export const LOG_COMPACT_BYTES = 8 * 1024 * 1024;
 
-// Sealed bytes go to the host in slices of this size (whole Base64 groups: a multiple of 3).
-const STAGE_SLICE_BYTES = 3 * 1024 * 1024;
+// Sealed bytes go to the host in slices of this size (whole Base64 groups: a multiple of 3). The
+// host takes commands one at a time, so a change's record may wait for one slice: keep it short.
+const STAGE_SLICE_BYTES = 3 * 384 * 1024;
 
 export interface DataApiOptions {
   /** The host transport; defaults to the shared host doorway. */
@@ -626,9 +627,15 @@ export class DataApi {
       if (!job) return;
       const current = job as NonNullable<DataApi['background']>;
       try {
-        const plain = await serializeDocumentChunks(current.doc, STAGE_SLICE_BYTES);
-        if (current.cancelled) return;
-        const sealed = await sealChunks(plain.chunks, plain.total, STAGE_SLICE_BYTES);
+        const sealer = await openSealer();
+        let sealed: SealedSlices;
+        try {
+          await serializeDocumentChunks(current.doc, STAGE_SLICE_BYTES, (chunk) => sealer.add(chunk));
+          if (current.cancelled) return;
+          sealed = await sealer.seal(STAGE_SLICE_BYTES);
+        } finally {
+          sealer.close();
+        }
         await this.call('db_stage_begin');
         for (const slice of sealed.slices) {
           if (current.cancelled) return;

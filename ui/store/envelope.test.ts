@@ -1,5 +1,5 @@
 import { decodeBase64, encodeBase64, encodeBase64Native } from './base64';
-import { decryptEnvelope, encryptEnvelope, openSealedToBytes, sealChunks } from './envelope';
+import { decryptEnvelope, encryptEnvelope, openSealedToBytes, openSealer } from './envelope';
 import { snapshotIdOf, snapshotIdOfSealed } from './changeLog';
 import { sliceSealed } from './sealProtocol';
 import { installation } from './installation';
@@ -72,8 +72,9 @@ describe('envelope', () => {
 
   test.each([5, 12, 13, 1000])('a document sealed from chunks comes back in slices of %d bytes that open to it', async (slice) => {
     const plain = new TextEncoder().encode('{"rooms": ["101", "102"], "note": "₹ ünï"}'.repeat(20));
-    const chunks = [plain.slice(0, 100).buffer, plain.slice(100, 101).buffer, plain.slice(101).buffer];
-    const sealed = await sealChunks(chunks, plain.length, slice);
+    const sealer = await openSealer();
+    for (const chunk of [plain.slice(0, 100), plain.slice(100, 101), plain.slice(101)]) sealer.add(chunk.buffer);
+    const sealed = await sealer.seal(slice);
     expect(sealed.slices.slice(0, -1).every((s) => s.length === slice)).toBe(true);
     const joined = new Uint8Array(sealed.slices.reduce((n, s) => n + s.length, 0));
     let at = 0;

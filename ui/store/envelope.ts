@@ -129,16 +129,27 @@ export interface SealedSlices {
   tag: Uint8Array;
 }
 
-/** A worker that answers, once per page; null where there are no workers (tests, old engines). */
+/** Takes the plain text of a document chunk by chunk and seals it. */
+export interface Sealer {
+  /** The next chunk; it is handed over, not copied, and unusable afterwards. */
+  add(chunk: ArrayBuffer): void;
+  /** Seals what was added and hands the sealed bytes back in slices of `sliceBytes`. */
+  seal(sliceBytes: number): Promise<SealedSlices>;
+  /** Gives up; nothing more is sealed. */
+  close(): void;
+}
+
+/** Whether a worker answers here, found out once per page (no workers in tests or old engines). */
 let sealWorkerReady: Promise<boolean> | null = null;
 function sealWorkerWorks(): Promise<boolean> {
   sealWorkerReady ??= (async () => {
     if (typeof Worker === 'undefined') return false;
     try {
       const key = await globalThis.crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt']);
-      const probe = new Uint8Array([1, 2, 3]).buffer;
-      const reply = await runSealWorker({ key, chunks: [probe], total: 3 }, [probe]);
-      return reply.ok;
+      const probe = workerSealer(key);
+      probe.add(new Uint8Array([1, 2, 3]).buffer);
+      await probe.seal(64);
+      return true;
     } catch {
       return false;
     }
@@ -146,50 +157,63 @@ function sealWorkerWorks(): Promise<boolean> {
   return sealWorkerReady;
 }
 
-function runSealWorker(request: SealRequest, transfer: Transferable[]): Promise<SealReply> {
-  return new Promise((resolve, reject) => {
-    const worker = new Worker(new URL('./sealWorker.ts', import.meta.url), { type: 'module' });
-    const done = () => worker.terminate();
-    worker.onmessage = (e: MessageEvent<SealReply>) => {
-      done();
-      resolve(e.data);
-    };
-    worker.onerror = (e) => {
-      done();
-      reject(new Error(`The sealing worker failed: ${e.message || 'unknown error'}`));
-    };
-    worker.postMessage(request, transfer);
-  });
+function workerSealer(key: CryptoKey): Sealer {
+  const worker = new Worker(new URL('./sealWorker.ts', import.meta.url), { type: 'module' });
+  const send = (request: SealRequest, transfer: Transferable[] = []) => worker.postMessage(request, transfer);
+  return {
+    add: (chunk) => send({ chunk }, [chunk]),
+    seal: (sliceBytes) =>
+      new Promise<SealedSlices>((resolve, reject) => {
+        worker.onmessage = (e: MessageEvent<SealReply>) => {
+          worker.terminate();
+          const reply = e.data;
+          if (!reply.ok) {
+            reject(new Error(reply.error));
+            return;
+          }
+          const body = new Uint8Array(reply.body);
+          resolve({ slices: sliceSealed(reply.iv, body, sliceBytes), iv: reply.iv, tag: body.subarray(body.length - 16) });
+        };
+        worker.onerror = (e) => {
+          worker.terminate();
+          reject(new Error(`The sealing worker failed: ${e.message || 'unknown error'}`));
+        };
+        send({ seal: true, key });
+      }),
+    close: () => worker.terminate(),
+  };
+}
+
+function hereSealer(material: EnvelopeKeyMaterial): Sealer {
+  const chunks: ArrayBuffer[] = [];
+  return {
+    add: (chunk) => chunks.push(chunk),
+    seal: async (sliceBytes) => {
+      const plain = new Uint8Array(chunks.reduce((n, c) => n + c.byteLength, 0));
+      let at = 0;
+      for (const chunk of chunks) {
+        plain.set(new Uint8Array(chunk), at);
+        at += chunk.byteLength;
+      }
+      const sealed = await sealBytes(plain, material);
+      const iv = sealed.subarray(0, IV_BYTES);
+      const body = sealed.subarray(IV_BYTES);
+      return { slices: sliceSealed(iv, body, sliceBytes), iv, tag: body.subarray(body.length - 16) };
+    },
+    close: () => {
+      chunks.length = 0;
+    },
+  };
 }
 
 /**
- * Seals a document given as chunks of its plain text and hands the sealed bytes back in slices of
- * `sliceBytes`. Where a worker can do it, the joining and the encryption happen off the page's main
- * thread (the chunks are handed over, not copied, and are unusable afterwards); elsewhere here.
+ * A sealer for a document given chunk by chunk. Where a worker can do it, the chunks go to the
+ * worker as they come and the joining and the encryption happen off the page's main thread (on a
+ * small machine a copy of a five-year document alone holds its thread for a second); elsewhere here.
  */
-export async function sealChunks(
-  chunks: ArrayBuffer[],
-  total: number,
-  sliceBytes: number,
-  material: EnvelopeKeyMaterial = defaultMaterial(),
-): Promise<SealedSlices> {
+export async function openSealer(material: EnvelopeKeyMaterial = defaultMaterial()): Promise<Sealer> {
   const key = await envelopeKey(material);
-  if (await sealWorkerWorks()) {
-    const reply = await runSealWorker({ key, chunks, total }, chunks);
-    if (!reply.ok) throw new Error(reply.error);
-    const body = new Uint8Array(reply.body);
-    return { slices: sliceSealed(reply.iv, body, sliceBytes), iv: reply.iv, tag: body.subarray(body.length - 16) };
-  }
-  const plain = new Uint8Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    plain.set(new Uint8Array(chunk), at);
-    at += chunk.byteLength;
-  }
-  const sealed = await sealBytes(plain, material);
-  const iv = sealed.subarray(0, IV_BYTES);
-  const body = sealed.subarray(IV_BYTES);
-  return { slices: sliceSealed(iv, body, sliceBytes), iv, tag: body.subarray(body.length - 16) };
+  return (await sealWorkerWorks()) ? workerSealer(key) : hereSealer(material);
 }
 
 /** Opens sealed bytes (vector, ciphertext, tag) as the host hands them over. */

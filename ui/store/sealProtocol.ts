@@ -2,12 +2,8 @@
 
 export const IV_BYTES = 12;
 
-export interface SealRequest {
-  key: CryptoKey;
-  /** The plain text, in order. */
-  chunks: ArrayBuffer[];
-  total: number;
-}
+/** A chunk of the plain text (in order), then the request to seal what came. */
+export type SealRequest = { chunk: ArrayBuffer } | { seal: true; key: CryptoKey };
 
 export type SealReply = { ok: true; iv: Uint8Array; body: ArrayBuffer } | { ok: false; error: string };
 

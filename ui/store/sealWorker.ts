@@ -1,5 +1,5 @@
-// Seals the document off the page's main thread. The page hands over the plain text in chunks
-// (transferred, not copied) with the key; the worker joins them, encrypts, and hands back the
+// Seals the document off the page's main thread. The page hands over the plain text in chunks as
+// it makes them (transferred, not copied), then the key; the worker joins them, encrypts, and hands back the
 // vector and the ciphertext with its tag (transferred again). On a small
 // machine each copy of a five-year document costs the thread that makes it about a second; here
 // that thread is not the one the receptionist is typing into.
@@ -11,9 +11,17 @@ const scope = self as unknown as {
   postMessage(message: SealReply, transfer?: Transferable[]): void;
 };
 
+let chunks: ArrayBuffer[] = [];
+
 scope.onmessage = async (e) => {
-  const { key, chunks, total } = e.data;
+  const request = e.data;
+  if ('chunk' in request) {
+    chunks.push(request.chunk);
+    return;
+  }
   try {
+    let total = 0;
+    for (const chunk of chunks) total += chunk.byteLength;
     let plain: Uint8Array<ArrayBuffer> | null = new Uint8Array(total);
     let at = 0;
     for (const chunk of chunks) {
@@ -21,10 +29,10 @@ scope.onmessage = async (e) => {
       at += chunk.byteLength;
     }
     // The chunks are joined: let them go before the ciphertext doubles what is held.
-    chunks.length = 0;
+    chunks = [];
     const iv = new Uint8Array(IV_BYTES);
     crypto.getRandomValues(iv);
-    const sealing = crypto.subtle.encrypt({ name: 'AES-GCM', iv, tagLength: 128 }, key, plain);
+    const sealing = crypto.subtle.encrypt({ name: 'AES-GCM', iv, tagLength: 128 }, request.key, plain);
     plain = null;
     const body = await sealing;
     scope.postMessage({ ok: true, iv, body }, [body]);

@@ -143,7 +143,9 @@ describe('serialising in slices', () => {
       notes: 'ünïcode ₹',
     } as unknown as DatabaseDocument;
     const whole = serializeDocumentBytes(doc);
-    const { chunks, total } = await serializeDocumentChunks(doc, size, async () => undefined);
+    const chunks: ArrayBuffer[] = [];
+    // Each chunk is handed on as to a worker: the buffer given is emptied by the transfer.
+    const total = await serializeDocumentChunks(doc, size, (c) => chunks.push(structuredClone(c, { transfer: [c] })), async () => undefined);
     expect(total).toBe(whole.length);
     expect(chunks.every((c) => c.byteLength <= size && c.byteLength > 0)).toBe(true);
     const joined = new Uint8Array(total);

@@ -97,18 +97,18 @@ export function serializeDocumentBytes(doc: DatabaseDocument): Uint8Array<ArrayB
 }
 
 /**
- * The same bytes as separate buffers of at most `chunkBytes` each, copied one buffer per turn of
- * the page's thread: they can be handed to a worker without copying, and no single step copies the
- * whole document (on a small machine a copy of 250 MB alone holds the thread for a second).
+ * The same bytes as separate buffers of at most `chunkBytes` each, handed to `take` in order, one
+ * per turn of the page's thread: no single step copies the whole document, and each buffer can be
+ * handed on (to a worker) without a copy. Resolves with the total length.
  */
 export async function serializeDocumentChunks(
   doc: DatabaseDocument,
   chunkBytes: number,
+  take: (chunk: ArrayBuffer) => void,
   pause: () => Promise<void> = nextTurn,
-): Promise<{ chunks: ArrayBuffer[]; total: number }> {
+): Promise<number> {
   for (const key of writtenKeys(doc)) await memberBytesInSlices(doc[key], pause);
   const { pieces, total } = documentPieces(doc);
-  const chunks: ArrayBuffer[] = [];
   let piece = 0;
   let offset = 0;
   for (let done = 0; done < total; ) {
@@ -125,11 +125,12 @@ export async function serializeDocumentChunks(
         offset = 0;
       }
     }
-    chunks.push(chunk.buffer);
+    // Counted before it is handed on: a buffer handed to a worker reads as empty afterwards.
     done += chunk.length;
+    take(chunk.buffer);
     if (done < total) await pause();
   }
-  return { chunks, total };
+  return total;
 }
 
 // Lists longer than this are serialised a slice of records at a time, giving the page's thread back
