@@ -14,13 +14,12 @@ import { serializeDocumentBytes } from '../ui/store/serialize';
 import { startCmdHost } from '../ui/store/testing/cmdHost';
 import type { DatabaseDocument, Transaction } from '../ui/store/types';
 import { generateHotel } from './gen/hotel';
+import { median, ms, printTable } from './figures';
 
 const YEARS = (process.env.BENCH_YEARS ?? '1,5').split(',').map(Number);
 const REPEAT = Number(process.env.BENCH_REPEAT ?? 3);
 
-const ms = (t: number) => `${t.toFixed(0)} ms`;
 const mb = (n: number) => `${(n / 1e6).toFixed(1)} MB`;
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (t: number) => new Promise((r) => setTimeout(r, t));
 
 async function timed<T>(fn: () => Promise<T> | T): Promise<[number, T]> {
@@ -150,9 +149,4 @@ function structuredCloneShallow(v: unknown): unknown {
   return v;
 }
 
-afterAll(() => {
-  const widths = [0, 1, 2].map((i) => Math.max(...rows.map((r) => r[i].length)));
-  const line = (r: string[]) => `| ${r.slice(0, 3).map((c, i) => c.padEnd(widths[i])).join(' | ')} | ${r[3]} |`;
-  const out = [`median of ${REPEAT} runs; Node ${process.version}`, line(['doc', 'what', 'time / size', 'detail']), ...rows.map(line)];
-  console.log(`\n${out.join('\n')}\n`);
-});
+afterAll(() => printTable(rows, ['doc', 'what', 'time / size', 'detail'], `median of ${REPEAT} runs; Node ${process.version}`));

@@ -18,11 +18,10 @@ import { encryptEnvelopeBytes } from '../ui/store/envelope';
 import { hashPassword } from '../ui/store/password';
 import { serializeDocumentBytes } from '../ui/store/serialize';
 import { generateHotel } from './gen/hotel';
+import { ms, pct, printTable } from './figures';
 
 const YEARS = Number(process.env.BENCH_YEARS ?? 5);
 const CHANGES = Number(process.env.BENCH_CHANGES ?? 20);
-const ms = (t: number) => `${t.toFixed(0)} ms`;
-const pct = (xs: number[], p: number) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
 /** Sets a field's value as a user would (React listens to the native events) and waits for the paint. */
 function changeAndPaint(page: Page, selector: string, value: string, event: 'input' | 'change'): Promise<number> {
@@ -158,8 +157,4 @@ test(`Finance over a ${YEARS}-year hotel`, async () => {
   }
 });
 
-afterAll(() => {
-  const widths = [0, 1, 2].map((i) => Math.max(...rows.map((r) => r[i].length)));
-  const line = (r: string[]) => `| ${r.slice(0, 3).map((c, i) => c.padEnd(widths[i])).join(' | ')} | ${r[3]} |`;
-  console.log(`\n${[line(['doc', 'what', 'figure', 'beside']), ...rows.map(line)].join('\n')}\n`);
-});
+afterAll(() => printTable(rows));

@@ -26,6 +26,7 @@ import { decryptEnvelope, encryptEnvelope, encryptEnvelopeBytes, ENVELOPE_PREFIX
 import { hashPassword } from '../ui/store/password';
 import { serializeDocumentBytes } from '../ui/store/serialize';
 import { generateHotel } from './gen/hotel';
+import { median, ms, pct, printTable } from './figures';
 
 const YEARS = (process.env.BENCH_YEARS ?? '1,5').split(',').map(Number);
 const CLICKS = Number(process.env.BENCH_CLICKS ?? 12);
@@ -41,9 +42,6 @@ const RENDERING = [
 const WATCH = { ROOMVALE_WATCH_WINDOW_THREAD: '1' };
 const BOARD_MEMBERS = ['rooms', 'roomTypes', 'floors', 'bookings', 'customers', 'users'];
 
-const ms = (t: number) => `${t.toFixed(0)} ms`;
-const pct = (xs: number[], p: number) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
-const median = (xs: number[]) => pct(xs, 0.5);
 
 /** Appending and flushing a small record to a file in the data folder. */
 function smallAppendFloor(dir: string, rounds = 20): number[] {
@@ -349,8 +347,4 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
   }
 });
 
-afterAll(() => {
-  const widths = [0, 1, 2].map((i) => Math.max(...rows.map((r) => r[i].length)));
-  const line = (r: string[]) => `| ${r.slice(0, 3).map((c, i) => c.padEnd(widths[i])).join(' | ')} | ${r[3]} |`;
-  console.log(`\n${[line(['doc', 'what', 'figure', 'beside']), ...rows.map(line)].join('\n')}\n`);
-});
+afterAll(() => printTable(rows));

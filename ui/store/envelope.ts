@@ -5,7 +5,7 @@
 import { decodeBase64, encodeBase64, encodeBase64Native } from './base64';
 import { NotEncryptedError } from './errors';
 import { installation } from './installation';
-import { IV_BYTES, sliceSealed, type SealReply, type SealRequest } from './sealProtocol';
+import { IV_BYTES, joinChunks, sliceSealed, type SealReply, type SealRequest } from './sealProtocol';
 
 export const ENVELOPE_PREFIX = 'ENC:';
 const ITERATIONS = 100000;
@@ -129,6 +129,10 @@ export interface SealedSlices {
   tag: Uint8Array;
 }
 
+function sealedSlices(iv: Uint8Array, body: Uint8Array<ArrayBuffer>, sliceBytes: number): SealedSlices {
+  return { slices: sliceSealed(iv, body, sliceBytes), iv, tag: body.subarray(body.length - 16) };
+}
+
 /** Takes the plain text of a document chunk by chunk and seals it. */
 export interface Sealer {
   /** The next chunk; it is handed over, not copied, and unusable afterwards. */
@@ -171,8 +175,7 @@ function workerSealer(key: CryptoKey): Sealer {
             reject(new Error(reply.error));
             return;
           }
-          const body = new Uint8Array(reply.body);
-          resolve({ slices: sliceSealed(reply.iv, body, sliceBytes), iv: reply.iv, tag: body.subarray(body.length - 16) });
+          resolve(sealedSlices(reply.iv, new Uint8Array(reply.body), sliceBytes));
         };
         worker.onerror = (e) => {
           worker.terminate();
@@ -189,16 +192,8 @@ function hereSealer(material: EnvelopeKeyMaterial): Sealer {
   return {
     add: (chunk) => chunks.push(chunk),
     seal: async (sliceBytes) => {
-      const plain = new Uint8Array(chunks.reduce((n, c) => n + c.byteLength, 0));
-      let at = 0;
-      for (const chunk of chunks) {
-        plain.set(new Uint8Array(chunk), at);
-        at += chunk.byteLength;
-      }
-      const sealed = await sealBytes(plain, material);
-      const iv = sealed.subarray(0, IV_BYTES);
-      const body = sealed.subarray(IV_BYTES);
-      return { slices: sliceSealed(iv, body, sliceBytes), iv, tag: body.subarray(body.length - 16) };
+      const sealed = await sealBytes(joinChunks(chunks), material);
+      return sealedSlices(sealed.subarray(0, IV_BYTES), sealed.subarray(IV_BYTES), sliceBytes);
     },
     close: () => {
       chunks.length = 0;

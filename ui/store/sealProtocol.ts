@@ -7,6 +7,17 @@ export type SealRequest = { chunk: ArrayBuffer } | { seal: true; key: CryptoKey 
 
 export type SealReply = { ok: true; iv: Uint8Array; body: ArrayBuffer } | { ok: false; error: string };
 
+/** The chunks as one buffer, in order. */
+export function joinChunks(chunks: readonly ArrayBuffer[]): Uint8Array<ArrayBuffer> {
+  const out = new Uint8Array(chunks.reduce((n, c) => n + c.byteLength, 0));
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(new Uint8Array(chunk), at);
+    at += chunk.byteLength;
+  }
+  return out;
+}
+
 /**
  * Vector ‖ body as slices of `sliceBytes` (the last may be shorter): the first is a small copy that
  * joins the vector to the body's start, the rest are views into the body, so nothing the size of the
@@ -24,7 +35,7 @@ export function sliceSealed(iv: Uint8Array, body: Uint8Array<ArrayBuffer>, slice
     const slice = new Uint8Array(to - from);
     const head = iv.subarray(from, Math.min(iv.length, to));
     slice.set(head, 0);
-    slice.set(body.subarray(0, to - iv.length > 0 ? to - iv.length : 0), head.length);
+    slice.set(body.subarray(0, Math.max(0, to - iv.length)), head.length);
     slices.push(slice);
   }
   return slices;

@@ -1,10 +1,10 @@
 // Seals the document off the page's main thread. The page hands over the plain text in chunks as
-// it makes them (transferred, not copied), then the key; the worker joins them, encrypts, and hands back the
-// vector and the ciphertext with its tag (transferred again). On a small
-// machine each copy of a five-year document costs the thread that makes it about a second; here
-// that thread is not the one the receptionist is typing into.
+// it makes them (transferred, not copied), then the key; the worker joins them, encrypts, and hands
+// back the vector and the ciphertext with its tag (transferred again). On a small machine each copy
+// of a five-year document costs the thread that makes it about a second; here that thread is not
+// the one the receptionist is typing into.
 
-import { IV_BYTES, type SealRequest, type SealReply } from './sealProtocol';
+import { IV_BYTES, joinChunks, type SealRequest, type SealReply } from './sealProtocol';
 
 const scope = self as unknown as {
   onmessage: ((e: MessageEvent<SealRequest>) => void) | null;
@@ -20,14 +20,7 @@ scope.onmessage = async (e) => {
     return;
   }
   try {
-    let total = 0;
-    for (const chunk of chunks) total += chunk.byteLength;
-    let plain: Uint8Array<ArrayBuffer> | null = new Uint8Array(total);
-    let at = 0;
-    for (const chunk of chunks) {
-      plain.set(new Uint8Array(chunk), at);
-      at += chunk.byteLength;
-    }
+    let plain: Uint8Array<ArrayBuffer> | null = joinChunks(chunks);
     // The chunks are joined: let them go before the ciphertext doubles what is held.
     chunks = [];
     const iv = new Uint8Array(IV_BYTES);
