@@ -43,6 +43,19 @@ describe('envelope', () => {
     expect(await decryptEnvelope(b)).toBe(text);
   });
 
+  // Small texts are sealed in script, large ones by the engine: both must be the same AES-GCM,
+  // readable by any other implementation given the passphrase and salt.
+  test.each([0, 1, 2500, 256 * 1024, 256 * 1024 + 1])('a %d-byte text opens with an independent AES-GCM', async (n) => {
+    const plain = 'é'.repeat(n >> 1) + 'x'.repeat(n & 1);
+    const sealed = Buffer.from((await encryptEnvelope(plain)).slice(4), 'base64');
+    const { createDecipheriv, pbkdf2Sync } = await import('node:crypto');
+    const key = pbkdf2Sync(installation.envelopePassphrase, installation.envelopeSalt, 100000, 32, 'sha256');
+    const decipher = createDecipheriv('aes-256-gcm', key, sealed.subarray(0, 12));
+    decipher.setAuthTag(sealed.subarray(sealed.length - 16));
+    const opened = Buffer.concat([decipher.update(sealed.subarray(12, sealed.length - 16)), decipher.final()]);
+    expect(opened.toString('utf8')).toBe(plain);
+  });
+
   test.each(['', '{"dbVersion":1}', 'enc:abc', ' ENC:abc'])('reports %j as not enveloped', async (plain) => {
     await expect(decryptEnvelope(plain)).rejects.toMatchObject({ name: 'NotEncryptedError', message: 'not_encrypted' });
   });

@@ -2,6 +2,7 @@
 // (12-byte IV ‖ AES-256-GCM ciphertext ‖ 16-byte tag), the key derived from the installation's
 // passphrase and salt with PBKDF2-HMAC-SHA-256. Plain JSON without the prefix is still read.
 
+import { gcm } from '@noble/ciphers/aes.js';
 import { decodeBase64, encodeBase64, encodeBase64Native } from './base64';
 import { NotEncryptedError } from './errors';
 import { installation } from './installation';
@@ -20,30 +21,42 @@ const utf8Decoder = new TextDecoder('utf-8', { fatal: true });
 
 // Deriving costs 100000 PBKDF2 rounds: once per key material for the life of the interface.
 // The cache holds the promise, so callers that arrive while it runs share the one derivation.
-const keyCache = new Map<string, Promise<CryptoKey>>();
+// The raw bytes are kept beside the engine's key for the small seals done in script (below).
+interface EnvelopeKeys {
+  key: CryptoKey;
+  raw: Uint8Array;
+}
+const keyCache = new Map<string, Promise<EnvelopeKeys>>();
 
-function envelopeKey(material: EnvelopeKeyMaterial): Promise<CryptoKey> {
+function envelopeKeys(material: EnvelopeKeyMaterial): Promise<EnvelopeKeys> {
   const cacheKey = `${material.passphrase.length}:${material.passphrase}\u0000${material.salt}`;
   let p = keyCache.get(cacheKey);
   if (!p) {
     const subtle = globalThis.crypto.subtle;
     p = subtle
-      .importKey('raw', utf8Encoder.encode(material.passphrase), 'PBKDF2', false, ['deriveKey'])
+      .importKey('raw', utf8Encoder.encode(material.passphrase), 'PBKDF2', false, ['deriveBits'])
       .then((base) =>
-        subtle.deriveKey(
-          { name: 'PBKDF2', hash: 'SHA-256', salt: utf8Encoder.encode(material.salt), iterations: ITERATIONS },
-          base,
-          { name: 'AES-GCM', length: 256 },
-          false,
-          ['encrypt', 'decrypt'],
-        ),
-      );
+        subtle.deriveBits({ name: 'PBKDF2', hash: 'SHA-256', salt: utf8Encoder.encode(material.salt), iterations: ITERATIONS }, base, 256),
+      )
+      .then(async (bits) => {
+        const raw = new Uint8Array(bits);
+        const key = await subtle.importKey('raw', raw, { name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
+        return { key, raw };
+      });
     // A failed derivation must not poison every later seal.
     p.catch(() => keyCache.delete(cacheKey));
     keyCache.set(cacheKey, p);
   }
   return p;
 }
+
+const envelopeKey = async (material: EnvelopeKeyMaterial): Promise<CryptoKey> => (await envelopeKeys(material)).key;
+
+// The engine runs every WebCrypto operation of the page and its workers on one thread, in turn:
+// measured here, a 2 KB seal asked for while a one-year document (55 MB) is being sealed waits
+// 330 ms for it. A change's record is small, so it is sealed in script (AES-GCM from
+// @noble/ciphers, ~0.2 ms for a record) and never queues behind a compaction's seal.
+const SCRIPT_SEAL_MAX_BYTES = 256 * 1024;
 
 const defaultMaterial = (): EnvelopeKeyMaterial => ({
   passphrase: installation.envelopePassphrase,
@@ -68,12 +81,13 @@ export async function sealEnvelope(
   plain: Uint8Array<ArrayBuffer>,
   material: EnvelopeKeyMaterial = defaultMaterial(),
 ): Promise<{ text: string; iv: Uint8Array; tag: Uint8Array }> {
-  const key = await envelopeKey(material);
+  const keys = await envelopeKeys(material);
   const iv = new Uint8Array(IV_BYTES);
   globalThis.crypto.getRandomValues(iv);
-  const sealed = new Uint8Array(
-    await globalThis.crypto.subtle.encrypt({ name: 'AES-GCM', iv, tagLength: 128 }, key, plain),
-  );
+  const sealed =
+    plain.length <= SCRIPT_SEAL_MAX_BYTES
+      ? gcm(keys.raw, iv).encrypt(plain)
+      : new Uint8Array(await globalThis.crypto.subtle.encrypt({ name: 'AES-GCM', iv, tagLength: 128 }, keys.key, plain));
   // The IV is a whole number of Base64 groups (12 bytes), so the two halves can be encoded
   // apart instead of copying tens of megabytes into one buffer first.
   const text = ENVELOPE_PREFIX + encodeBase64(iv) + (await encodeBase64Native(sealed));
@@ -119,7 +133,7 @@ export async function openSealedToBytes(
  * rounds then overlap the host's read instead of following it.
  */
 export function prepareEnvelopeKey(material: EnvelopeKeyMaterial = defaultMaterial()): void {
-  envelopeKey(material).catch(() => undefined);
+  envelopeKeys(material).catch(() => undefined);
 }
 
 export interface SealedSlices {
