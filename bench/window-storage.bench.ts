@@ -226,6 +226,9 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       origin: performance.timeOrigin,
       now: performance.now(),
       marks: performance.getEntriesByType('mark').map((m) => [m.name, m.startTime] as const),
+      transfers: (performance.getEntriesByType('resource') as PerformanceResourceTiming[])
+        .filter((r) => r.name.includes('/__rv/'))
+        .map((r) => `${r.name.includes('/ahead/') ? 'db.json ahead' : 'result'} ${Math.round(r.startTime)}–${Math.round(r.responseEnd)} ms`),
     }));
     const navigationMs = timeline.origin - launchedAt;
     const phases = [`engine → page ${ms(navigationMs)}`];
@@ -328,7 +331,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     rows.push(
       [y, 'sealed db.json', `${(sealed.length / 1e6).toFixed(0)} MB`, RENDERING],
       [y, 'start → sign-in screen drawn', ms(shownMs), `floor (read + open + parse board members) ${ms(startFloor)}; ${(shownMs / startFloor).toFixed(2)} × floor; the driver saw it at ${ms(startMs)}`],
-      [y, 'start phases', phases.join(', '), ''],
+      [y, 'start phases', phases.join(', '), timeline.transfers.join('; ')],
       [y, 'sign-in click → Reception board', ms(signInMs), `floor ${ms(startFloor)}; ${(signInMs / startFloor).toFixed(2)} × floor`],
       [y, 'change durable (median / p95)', `${ms(median(durable))} / ${ms(pct(durable, 0.95))}`, `floor: small append + flush ${ms(median(appendFloor))} / ${ms(pct(appendFloor, 0.95))}`],
       [y, 'housekeeping click → available (median / p95)', `${ms(median(shown))} / ${ms(pct(shown, 0.95))}`, `${CLICKS} clicks`],

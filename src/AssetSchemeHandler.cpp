@@ -4,6 +4,7 @@
 #include "lib/assets.h"
 
 #include <QBuffer>
+#include <utility>
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -61,6 +62,18 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         return;
     }
 
+    if (path == QLatin1String("/__rv/ahead/db")) {
+        if (job->requestMethod() != "GET") {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        if (m_aheadSettled)
+            serveReadAhead(job);
+        else
+            m_aheadWaiting.emplace_back(job);
+        return;
+    }
+
     const std::string p = path.toStdString();
     auto asset = rv::resolveAsset(rv::builtinAssets(), p);
     if (!asset) {
@@ -70,4 +83,25 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     // The media type travels without parameters; the engine sniffs UTF-8 from the documents.
     const std::string type = asset->mediaType.substr(0, asset->mediaType.find(';'));
     replyWith(job, QByteArray::fromStdString(type), QByteArray::fromStdString(asset->body));
+}
+
+void AssetSchemeHandler::offerReadAhead(std::optional<QByteArray> bytes)
+{
+    m_aheadSettled = true;
+    m_ahead = std::move(bytes);
+    for (auto& job : std::exchange(m_aheadWaiting, {}))
+        if (job)
+            serveReadAhead(job);
+}
+
+void AssetSchemeHandler::serveReadAhead(QWebEngineUrlRequestJob* job)
+{
+    // Once only: a reloaded page reads db.json the ordinary way.
+    if (!m_ahead) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    QByteArray body = std::move(*m_ahead);
+    m_ahead.reset();
+    replyWith(job, "application/octet-stream", std::move(body));
 }

@@ -2,7 +2,13 @@
 // Serves the program's own origin (rv://app): pages from the built-in asset table, and big
 // command results that the bridge parked in the ResultStore.
 
+#include <QByteArray>
+#include <QPointer>
+#include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
+
+#include <optional>
+#include <vector>
 
 class ResultStore;
 
@@ -15,9 +21,21 @@ public:
     AssetSchemeHandler(ResultStore& results, QObject* parent = nullptr);
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
+    /**
+     * db.json's sealed bytes read ahead while the engine started (nothing if there were none). The
+     * page asks for them over the scheme as soon as it exists; a request that comes first waits.
+     * Served once.
+     */
+    void offerReadAhead(std::optional<QByteArray> bytes);
+
     /** Registers the scheme as secure and local; must run before the application object exists. */
     static void registerScheme();
 
 private:
+    void serveReadAhead(QWebEngineUrlRequestJob* job);
+
     ResultStore& m_results;
+    bool m_aheadSettled = false;
+    std::optional<QByteArray> m_ahead;
+    std::vector<QPointer<QWebEngineUrlRequestJob>> m_aheadWaiting;
 };

@@ -39,7 +39,27 @@ Bridge::Bridge(rv::Dispatcher& dispatcher, ResultStore& results, QWebEnginePage*
     connect(&m_worker, &QThread::finished, m_workerContext, &QObject::deleteLater);
     m_worker.start();
     // db.json is read and decoded while the web engine starts; the page's first read takes it.
-    QMetaObject::invokeMethod(m_workerContext, [&dispatcher] { dispatcher.prefetchDatabase(); }, Qt::QueuedConnection);
+    // The bytes then go to the page as soon as it asks, before its own script has started the load.
+    QPointer<Bridge> self(this);
+    QMetaObject::invokeMethod(
+        m_workerContext,
+        [self, &dispatcher] {
+            dispatcher.prefetchDatabase();
+            auto bytes = dispatcher.takePrefetchedForPage();
+            auto copy = std::make_shared<QByteArray>();
+            if (bytes)
+                *copy = QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+            const bool found = bytes.has_value();
+            bytes.reset();
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, copy, found] {
+                    if (self)
+                        emit self->databaseReadAhead(*copy, found);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 Bridge::~Bridge()

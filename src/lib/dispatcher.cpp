@@ -123,21 +123,41 @@ Reply Reply::failure(std::string e) {
 
 // db.json read ahead of the page's first request for it, while the web engine starts. Handed over
 // only while db.json is unchanged and no command that may change what it should be has run since.
+// The window may instead send the bytes to the page as soon as they are read (pageCopy); the page
+// then asks `db_ahead_current` whether what it holds is still db.json.
 struct PrefetchedRead {
     std::mutex lock;
     std::string fingerprint;
     std::optional<Result<Json>> result;
+    bool sentToPage = false;
 
     std::optional<Result<Json>> take(const std::string& current) {
         std::lock_guard<std::mutex> hold(lock);
         std::optional<Result<Json>> out;
         if (result && !current.empty() && current == fingerprint) out = std::move(result);
         result.reset();
+        sentToPage = false;
         return out;
+    }
+    std::optional<std::vector<std::uint8_t>> pageCopy() {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!result || !*result || !(*result)->is_binary()) return std::nullopt;
+        auto bytes = std::move((*result)->get_binary());
+        result.reset();
+        sentToPage = true;
+        return bytes;
+    }
+    bool sentCurrent(const std::string& current) {
+        std::lock_guard<std::mutex> hold(lock);
+        const bool ok = sentToPage && !current.empty() && current == fingerprint;
+        result.reset();
+        sentToPage = false;
+        return ok;
     }
     void drop() {
         std::lock_guard<std::mutex> hold(lock);
         result.reset();
+        sentToPage = false;
     }
 };
 
@@ -173,6 +193,11 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
     add("read_db_sealed", [env_, prefetch](const json&) {
         if (auto ahead = prefetch->take(db_file_fingerprint(*env_))) return fromResult(std::move(*ahead));
         return fromResult(read_db_sealed(*env_));
+    });
+    // Whether the bytes of db.json sent to the page ahead of its asking are still what db.json holds;
+    // asked once, instead of `read_db_sealed`.
+    add("db_ahead_current", [env_, prefetch](const json&) {
+        return Reply::success(prefetch->sentCurrent(db_file_fingerprint(*env_)));
     });
     // db.json from sealed bytes: the host writes the envelope text ("ENC:" + Base64), first as a
     // throttled backup when asked (the backup is byte for byte the new db.json), then as db.json.
@@ -244,14 +269,17 @@ void Dispatcher::prefetchDatabase() {
     std::lock_guard<std::mutex> hold(m_prefetch->lock);
     m_prefetch->fingerprint = before;
     m_prefetch->result.emplace(std::move(read));
+    m_prefetch->sentToPage = false;
 }
+
+std::optional<std::vector<std::uint8_t>> Dispatcher::takePrefetchedForPage() { return m_prefetch->pageCopy(); }
 
 Reply Dispatcher::call(const std::string& name, const nlohmann::json& args) {
     // Only commands that leave the files as they are may pass between the read ahead and the
     // page's own read of db.json (startup_cleanup removes db.tmp, never db.json).
     static const std::unordered_set<std::string> kLeaveFiles = {
         "read_db_sealed", "read_db_file",          "stat_db_file", "get_config",      "get_db_location",
-        "log_read",       "suggest_default_paths", "list_backups", "startup_cleanup"};
+        "log_read",       "suggest_default_paths", "list_backups", "startup_cleanup", "db_ahead_current"};
     if (!kLeaveFiles.count(name)) m_prefetch->drop();
     try {
         const auto it = m_handlers.find(name);

@@ -5,7 +5,10 @@
 #include "json.h"
 
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 #include <unordered_map>
 
@@ -42,6 +45,10 @@ public:
     // Reads db.json ahead of the first `read_db_sealed`, which then answers with what was read if
     // db.json has not changed and only reads came between. Run it where the commands run, first.
     void prefetchDatabase();
+    // Takes the bytes read ahead (sealed db.json) to send to the page before it asks; the page's
+    // `db_ahead_current` then tells whether they are still current. Nothing if the read ahead
+    // found no sealed db.json.
+    std::optional<std::vector<std::uint8_t>> takePrefetchedForPage();
 
 private:
     std::shared_ptr<Environment> m_env;

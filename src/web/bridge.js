@@ -56,6 +56,37 @@
     });
   }
 
+  // db.json's sealed bytes, which the host read while the engine started: asked for now, so that
+  // they cross while the page's own script loads. The first read of db.json takes them once the
+  // host confirms they are still current (no write came between); otherwise it reads as usual.
+  var ahead = null;
+  if (window.top === window && location.protocol === 'rv:') {
+    ahead = new Promise(function (resolve) {
+      var xhr = new XMLHttpRequest();
+      xhr.open('GET', '/__rv/ahead/db', true);
+      xhr.responseType = 'arraybuffer';
+      xhr.onload = function () {
+        // On the page's timeline beside the load's own phases, for the start benchmark.
+        if (window.performance && performance.mark) performance.mark('rv:ahead');
+        resolve(xhr.status === 200 ? new Uint8Array(xhr.response) : null);
+      };
+      xhr.onerror = function () { resolve(null); };
+      xhr.send();
+    });
+    // Not taken (a first start shows the setup instead): let the bytes go.
+    setTimeout(function () { ahead = null; }, 120000);
+  }
+
+  function readAhead(args) {
+    var bytes = ahead;
+    ahead = null;
+    function ordinary() { return send('read_db_sealed', args); }
+    return send('db_ahead_current', {}).then(function (current) {
+      if (window.performance && performance.mark) performance.mark('rv:ahead-current');
+      return bytes.then(function (b) { return current === true && b ? b : ordinary(); });
+    }, ordinary);
+  }
+
   function onReply(id, text) {
     var p = pending.get(id);
     if (!p) return;
@@ -110,6 +141,11 @@
 
   function invoke(name, args) {
     if (args === undefined || args === null) args = {};
+    if (name === 'read_db_sealed' && ahead) return readAhead(args);
+    return send(name, args);
+  }
+
+  function send(name, args) {
     var id = pageTag + '-' + String(++seq);
     var small = {};
     var stagedKeys = [];

@@ -189,5 +189,45 @@ TEST_F(DispatcherTest, DatabaseReadAheadIsHandedOverOnlyWhileCurrent) {
     EXPECT_EQ(readBytes(), "fourth snapshot");
 }
 
+TEST_F(DispatcherTest, BytesSentToThePageAheadAreConfirmedOnlyWhileCurrent) {
+    const fs::path db = appData() / "db.json";
+    const auto sealed = [](const std::string& bytes) { return "ENC:" + encodeBase64(bytes); };
+    const auto current = [&] { return call("db_ahead_current", "{}").value; };
+
+    // Nothing was read ahead (no db.json): nothing to send, nothing to confirm.
+    dispatcher.prefetchDatabase();
+    EXPECT_FALSE(dispatcher.takePrefetchedForPage());
+    EXPECT_EQ(current(), false);
+
+    writeFile(db, sealed("first snapshot"));
+    dispatcher.prefetchDatabase();
+    const auto sent = dispatcher.takePrefetchedForPage();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(std::string(sent->begin(), sent->end()), "first snapshot");
+    EXPECT_FALSE(dispatcher.takePrefetchedForPage()) << "sent once";
+    EXPECT_TRUE(call("get_config", "{}").ok);
+    EXPECT_EQ(current(), true);
+    EXPECT_EQ(current(), false) << "confirmed once; a later read goes to the file";
+
+    // A command that may write came between, or db.json changed on disk: not current.
+    for (const bool rewrite : {false, true}) {
+        dispatcher.prefetchDatabase();
+        ASSERT_TRUE(dispatcher.takePrefetchedForPage());
+        if (rewrite)
+            writeFile(db, sealed("a longer second snapshot"));
+        else
+            EXPECT_TRUE(call("log_reset", "{}").ok);
+        EXPECT_EQ(current(), false) << (rewrite ? "rewritten" : "log_reset between");
+    }
+
+    // Sent to the page: the ordinary read no longer answers from the read ahead, it reads the file.
+    dispatcher.prefetchDatabase();
+    ASSERT_TRUE(dispatcher.takePrefetchedForPage());
+    writeFile(db, sealed("third snapshot"));
+    const Reply r = call("read_db_sealed", "{}");
+    ASSERT_TRUE(r.ok && r.value.is_binary());
+    EXPECT_EQ(std::string(r.value.get_binary().begin(), r.value.get_binary().end()), "third snapshot");
+}
+
 }  // namespace
 }  // namespace rv::test

@@ -167,6 +167,33 @@ describe('load', () => {
     expect((await stored(host.db)).zExtra).toEqual({ keep: [1, 2] });
   });
 
+  test('postings are numbered when first read; the next change then writes the whole document, and a start sees both', async () => {
+    const posting = (id: string, voucherNo?: string) => ({ id, date: '2025-01-0' + id.length + 'T10:00:00.000Z', voucherType: 'Receipt', voucherNo, amount: 100, paymentMode: 'Cash', isDebit: false });
+    // Written as this store writes, so that the postings stay in their stored form at the load.
+    const doc = { ...createDefaultDocument(), transactions: [posting('a', 'RV-0003'), posting('bb')] } as unknown as DatabaseDocument;
+    const host = createMemoryHost({ db: await encryptEnvelope(serializeDocument(doc)) });
+    const a = api(host);
+    await a.initialize();
+    host.calls.length = 0;
+    const numbered = (await a.getTransactions()).find((t) => t.id === 'bb')!.voucherNo;
+    expect(numbered).toMatch(/4$/);
+    expect(host.commands()).toEqual([]);
+    await a.saveClosingStock(5);
+    expect(host.commands()).toContain('write_db_sealed');
+    expect(host.commands()).not.toContain('log_append');
+    const again = await reopened(host);
+    expect(again.transactions.map((t) => t.voucherNo)).toEqual(['RV-0003', numbered]);
+    expect(again.closingStock).toBe(5);
+
+    // Nothing to repair: a change after reading the postings is a record in the log.
+    const next = api(host);
+    await next.initialize();
+    await next.getTransactions();
+    host.calls.length = 0;
+    await next.saveClosingStock(6);
+    expect(host.commands()).toEqual(['log_append']);
+  });
+
   test('reads wait for one shared load', async () => {
     const host = createMemoryHost({ db: plainDoc() });
     const a = api(host);

@@ -33,7 +33,7 @@ import { decryptEnvelope, encryptEnvelope, isEnvelope, openEnvelope, openSealedT
 import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
-import { applyTransactionSteps, completeDocument, isTooNewVersion, overlayOnDefault } from './migrate';
+import { applyPostingSteps, applyTransactionSteps, completeDocument, roundBookings, isTooNewVersion, overlayOnDefault } from './migrate';
 import { StoredList, forgetSerialized, parseStoredList, rememberSerialized, serializeDocumentBytesInSlices, serializeDocumentChunks, splitStoredMembers } from './serialize';
 import type {
   Addon,
@@ -129,12 +129,22 @@ const COMPLETED_IN_PLACE = new Set(['inventory', 'ledgers', 'ledgerGroups', 'use
 
 const utf8Text = new TextDecoder('utf-8', { fatal: true });
 
-// Members the first screens never read: the history of the books, the restaurant and the stores,
-// and the audit trail. They stay in their stored form until something asks for them, so they
-// hold back neither the first paint nor memory, and are written back without being serialised.
-const READ_WHEN_ASKED = new Set(['restaurantOrders', 'restaurantStockLogs', 'inventoryLogs', 'auditLogs']);
+// Members the first screens never read: the postings and the history of the restaurant and the
+// stores, and the audit trail. They stay in their stored form until something asks for them, so
+// they hold back neither the first paint nor memory, and are written back without being
+// serialised. The postings' own repairs and numbering run when they are first read.
+const READ_WHEN_ASKED = new Set(['transactions', 'restaurantOrders', 'restaurantStockLogs', 'inventoryLogs', 'auditLogs']);
 
 const OPEN_BRACKET = 0x5b;
+
+/** A stored list that holds nothing ("[]", whatever the spacing). */
+function isEmptyStoredList(list: StoredList): boolean {
+  for (let i = 0; i < list.bytes.length; i++) {
+    const b = list.bytes[i];
+    if (b !== OPEN_BRACKET && b !== 0x5d && b !== 0x20 && b !== 0x0a && b !== 0x0d && b !== 0x09) return false;
+  }
+  return true;
+}
 
 /** The parsed value of a member in its stored form; anything else as it is. */
 function parsedMember(value: unknown): unknown {
@@ -208,6 +218,10 @@ export class DataApi {
   // the log since it was written.
   private snapshotId: string | null = null;
   private logSeq = 0;
+  // The postings were repaired when first read, after the load: db.json no longer holds them as
+  // they are in memory, and a change record (a difference from memory) would not apply to it.
+  // The next change then writes the whole document instead.
+  private snapshotOwed = false;
   private logBytes = 0;
   private compactionQueued: Promise<void> | null = null;
   // A compaction running beside the queue: the document it writes, the snapshot that document
@@ -395,6 +409,7 @@ export class DataApi {
     const replay = await this.replayLog(parsed, snapshot);
     mark('replay');
     this.snapshotId = snapshot;
+    this.snapshotOwed = false;
     this.logSeq = replay.applied;
     this.logBytes = replay.bytes;
 
@@ -424,7 +439,12 @@ export class DataApi {
       // What came from the backup replaces the damaged file.
       changed = true;
     }
-    const postingsChanged = applyTransactionSteps(working);
+    // Postings still in their stored form have their own steps when first read; the bookings'
+    // step is taken now, as it would have been beside them.
+    const postingsLater = working.transactions instanceof StoredList;
+    const postingsChanged = postingsLater
+      ? !isEmptyStoredList(working.transactions as unknown as StoredList) && roundBookings(working.bookings)
+      : applyTransactionSteps(working);
     if (postingsChanged) changed = true;
     for (const [key, bytes] of storedBytes) {
       if (COMPLETED_IN_PLACE.has(key)) continue;
@@ -564,9 +584,19 @@ export class DataApi {
   private parseMembers(doc: DatabaseDocument, keys: readonly string[] | null): DatabaseDocument {
     const d = doc as unknown as Record<string, unknown>;
     for (const key of keys ?? Object.keys(d)) {
-      if (d[key] instanceof StoredList) d[key] = parsedMember(d[key]);
+      if (d[key] instanceof StoredList) {
+        d[key] = parsedMember(d[key]);
+        if (key === 'transactions') this.completePostings(doc);
+      }
     }
     return doc;
+  }
+
+  /** The load's steps for postings read after it (repairs of older postings, voucher numbers). */
+  private completePostings(doc: DatabaseDocument): void {
+    if (!applyPostingSteps(doc)) return;
+    forgetSerialized(doc.transactions);
+    this.snapshotOwed = true;
   }
 
   private async parseMembersInSlices(doc: DatabaseDocument, keys: readonly string[] | null): Promise<DatabaseDocument> {
@@ -576,7 +606,10 @@ export class DataApi {
       if (!(value instanceof StoredList)) continue;
       const parsed = await parsedMemberInSlices(value);
       // Another reader may have finished first; either parse is the same content.
-      if (d[key] === value) d[key] = parsed;
+      if (d[key] === value) {
+        d[key] = parsed;
+        if (key === 'transactions') this.completePostings(doc);
+      }
     }
     return doc;
   }
@@ -592,8 +625,9 @@ export class DataApi {
 
   /** Appends what the change did to the log; a change that did nothing writes nothing. */
   private async record(current: DatabaseDocument, next: DatabaseDocument, whole: string[] = []): Promise<void> {
-    if (this.snapshotId == null) {
-      // No snapshot to extend yet (a document installed without a load): write one.
+    if (this.snapshotId == null || this.snapshotOwed) {
+      // No snapshot to extend yet (a document installed without a load), or none that matches
+      // memory: write one.
       await this.writeSnapshot(next);
       return;
     }
@@ -707,6 +741,7 @@ export class DataApi {
       throttleSeconds: throttleSecondsFor(doc),
     });
     this.snapshotId = snapshotIdOfSealed(sealed);
+    this.snapshotOwed = false;
     this.logSeq = 0;
     this.logBytes = 0;
     try {
@@ -741,7 +776,7 @@ export class DataApi {
         forgetSerialized(doc.transactions);
         forgetSerialized(doc.bookings);
       }
-      if (completed || this.logSeq > 0) await this.writeSnapshot(doc);
+      if (completed || this.logSeq > 0 || this.snapshotOwed) await this.writeSnapshot(doc);
     });
   }
 

@@ -212,10 +212,19 @@ const metaOf = (t: Transaction): Record<string, unknown> | null => (isRecord(t.m
 /** Repairs of older postings, then voucher numbers for postings written without one. */
 export function applyTransactionSteps(doc: DatabaseDocument): boolean {
   if (!Array.isArray(doc.transactions) || doc.transactions.length === 0) return false;
+  const bookings = roundBookings(doc.bookings);
+  return applyPostingSteps(doc) || bookings;
+}
+
+/**
+ * The steps of applyTransactionSteps that touch the postings alone, for a document whose
+ * bookings had theirs already (the postings are read later than the rest).
+ */
+export function applyPostingSteps(doc: DatabaseDocument): boolean {
+  if (!Array.isArray(doc.transactions) || doc.transactions.length === 0) return false;
   let changed = false;
   changed = removeLegacyDuplicates(doc) || changed;
   changed = mergeLegacyDiscounts(doc.transactions) || changed;
-  changed = roundBookings(doc.bookings) || changed;
   changed = roundTransactionAmounts(doc.transactions) || changed;
   changed = backfillVoucherNumbers(doc.transactions) || changed;
   return changed;
