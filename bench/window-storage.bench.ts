@@ -320,7 +320,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       compaction.push(
         [c, 'fold a seeded log into db.json beside the queue', ms(end - during.from), `log ${(seeded / 1e6).toFixed(1)} MB; floor: write + flush of db.json ${ms(writeFloor)}`],
         [c, 'change durable while it runs (median / p95)', `${ms(median(during.durable))} / ${ms(pct(during.durable, 0.95))}`, `${during.durable.length} clicks, ${ms(during.to - during.from)} of clicking`],
-        [c, 'housekeeping click → available meanwhile (median / p95)', `${ms(median(during.shown))} / ${ms(pct(during.shown, 0.95))}`, ''],
+        [c, 'housekeeping click → available meanwhile (median / p95)', `${ms(median(during.shown))} / ${ms(pct(during.shown, 0.95))}`, `each: ${during.shown.map((v) => Math.round(v)).join(', ')} ms`],
         [c, 'longest main-thread block while it runs', ms(await longestTask(again, during.from, end)), 'long tasks over 50 ms; 0 = none'],
         [c, "longest block of the host's window thread while it runs", ms(longestWindowBlock(app.stderr(), during.from, end)), 'stretches over 50 ms; 0 = none'],
       );
@@ -333,8 +333,8 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       [y, 'start → sign-in screen drawn', ms(shownMs), `floor (read + open + parse board members) ${ms(startFloor)}; ${(shownMs / startFloor).toFixed(2)} × floor; the driver saw it at ${ms(startMs)}`],
       [y, 'start phases', phases.join(', '), timeline.transfers.join('; ')],
       [y, 'sign-in click → Reception board', ms(signInMs), `floor ${ms(startFloor)}; ${(signInMs / startFloor).toFixed(2)} × floor`],
-      [y, 'change durable (median / p95)', `${ms(median(durable))} / ${ms(pct(durable, 0.95))}`, `floor: small append + flush ${ms(median(appendFloor))} / ${ms(pct(appendFloor, 0.95))}`],
-      [y, 'housekeeping click → available (median / p95)', `${ms(median(shown))} / ${ms(pct(shown, 0.95))}`, `${CLICKS} clicks`],
+      [y, 'change durable (median / p95)', `${ms(median(durable))} / ${ms(pct(durable, 0.95))}`, `floor: small append + flush ${ms(median(appendFloor))} / ${ms(pct(appendFloor, 0.95))}; each: ${durable.map((v) => Math.round(v)).join(', ')} ms`],
+      [y, 'housekeeping click → available (median / p95)', `${ms(median(shown))} / ${ms(pct(shown, 0.95))}`, `${CLICKS} clicks: ${shown.map((v) => Math.round(v)).join(', ')} ms`],
       [y, 'longest main-thread block during the clicks', ms(longest), 'long tasks over 50 ms; 0 = none'],
       [y, "longest block of the host's window thread during the clicks", ms(longestHost), `stretches over 50 ms; 0 = none; during the start: ${ms(startHost)}`],
       [y, 'memory with the board open (PSS, all processes)', `${memory.toFixed(0)} MB`, ''],
