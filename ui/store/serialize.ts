@@ -14,7 +14,9 @@ import type { DatabaseDocument } from './types';
 const hasOwn = (o: object, k: string) => Object.prototype.hasOwnProperty.call(o, k);
 const utf8 = new TextEncoder();
 
-const memberCache = new WeakMap<object, Uint8Array>();
+// A member's text as the parts it was made in, in order: a long list serialised a slice at a time
+// is never joined into one buffer (at five years that copy alone held the page for ~100 ms).
+const memberCache = new WeakMap<object, Uint8Array | Uint8Array[]>();
 
 /**
  * A list member still in its stored form: read from disk but not parsed, because nothing has asked
@@ -52,7 +54,7 @@ export function forgetSerialized(value: unknown): void {
 const WRAP_HEAD = '{\n  "k": '.length;
 
 /** UTF-8 of the member's value as it appears at depth 1, or null when it is not written. */
-function memberBytes(value: unknown): Uint8Array | null {
+function memberBytes(value: unknown): Uint8Array | Uint8Array[] | null {
   if (value instanceof StoredList) return value.bytes;
   const cacheable = typeof value === 'object' && value !== null;
   if (cacheable) {
@@ -75,8 +77,12 @@ function documentPieces(doc: DatabaseDocument): { pieces: Uint8Array[]; total: n
     const body = memberBytes(doc[key]);
     if (!body) continue;
     const head = utf8.encode(`${members++ ? ',\n' : '{\n'}  ${JSON.stringify(key)}: `);
-    pieces.push(head, body);
-    total += head.length + body.length;
+    pieces.push(head);
+    total += head.length;
+    for (const part of Array.isArray(body) ? body : [body]) {
+      pieces.push(part);
+      total += part.length;
+    }
   }
   if (members === 0) return { pieces: [utf8.encode('{}')], total: 2 };
   const tail = utf8.encode('\n}');
@@ -137,13 +143,12 @@ export async function serializeDocumentChunks(
 // in between, so that writing five years of postings never holds the screen for long.
 const SLICE_RECORDS = 2000;
 
-async function memberBytesInSlices(value: unknown, pause: () => Promise<void>): Promise<Uint8Array | null> {
+async function memberBytesInSlices(value: unknown, pause: () => Promise<void>): Promise<Uint8Array | Uint8Array[] | null> {
   if (!Array.isArray(value) || value.length <= SLICE_RECORDS || memberCache.has(value)) return memberBytes(value);
   // A list at depth 1 is "[", each record at depth 2 (its own text with every line indented four
   // more spaces; strings hold no raw line breaks), joined by ",", then "]": exactly what the
   // whole-member JSON.stringify writes.
   const parts: Uint8Array[] = [utf8.encode('[\n    ')];
-  let total = parts[0].length;
   for (let from = 0; from < value.length; from += SLICE_RECORDS) {
     const texts: string[] = [];
     for (let i = from; i < Math.min(value.length, from + SLICE_RECORDS); i++) {
@@ -152,20 +157,11 @@ async function memberBytesInSlices(value: unknown, pause: () => Promise<void>): 
     }
     const bytes = utf8.encode((from ? ',\n    ' : '') + texts.join(',\n    '));
     parts.push(bytes);
-    total += bytes.length;
     await pause();
   }
-  const tail = utf8.encode('\n  ]');
-  parts.push(tail);
-  total += tail.length;
-  const out = new Uint8Array(total);
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  memberCache.set(value, out);
-  return out;
+  parts.push(utf8.encode('\n  ]'));
+  memberCache.set(value, parts);
+  return parts;
 }
 
 const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
