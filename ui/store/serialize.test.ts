@@ -132,7 +132,8 @@ describe('serialising in slices', () => {
       pauses++;
     });
     expect(new TextDecoder().decode(bytes)).toBe(whole);
-    expect(pauses).toBe(3);
+    // The 4,503 records are never written in one turn: a pause at least every 2,000.
+    expect(pauses).toBeGreaterThanOrEqual(3);
   });
 
   // Chunk sizes that cut inside a head, at a member's edge, in a multi-byte character, or hold it all.

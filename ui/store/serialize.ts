@@ -141,7 +141,7 @@ export async function serializeDocumentChunks(
 
 // Lists longer than this are serialised a slice of records at a time, giving the page's thread back
 // in between, so that writing five years of postings never holds the screen for long.
-const SLICE_RECORDS = 2000;
+const SLICE_RECORDS = 500;
 
 async function memberBytesInSlices(value: unknown, pause: () => Promise<void>): Promise<Uint8Array | Uint8Array[] | null> {
   if (!Array.isArray(value) || value.length <= SLICE_RECORDS || memberCache.has(value)) return memberBytes(value);
@@ -164,7 +164,15 @@ async function memberBytesInSlices(value: unknown, pause: () => Promise<void>): 
   return parts;
 }
 
-const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+// The slices of a long parse or serialisation are bookkeeping: where the engine has a task
+// scheduler they wait behind input and drawing (background priority) instead of taking turns with
+// them, so a click made while the audit trail is first parsed shows at once.
+type BackgroundScheduler = { postTask(task: () => void, options: { priority: 'background' }): Promise<unknown> };
+const nextTurn = (): Promise<void> => {
+  const scheduler = (globalThis as { scheduler?: BackgroundScheduler }).scheduler;
+  if (typeof scheduler?.postTask === 'function') return scheduler.postTask(() => undefined, { priority: 'background' }).then(() => undefined);
+  return new Promise<void>((resolve) => setTimeout(resolve, 0));
+};
 
 /**
  * The same bytes as serializeDocumentBytes, produced a slice at a time: long lists are serialised
