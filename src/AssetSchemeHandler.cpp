@@ -4,6 +4,7 @@
 #include "lib/assets.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <utility>
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
@@ -62,6 +63,15 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         return;
     }
 
+    if (path == QLatin1String("/__rv/ahead-worker.js")) {
+        QFile script(QStringLiteral(":/roomvale/ahead-worker.js"));
+        if (!script.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        replyWith(job, "text/javascript", script.readAll());
+        return;
+    }
     if (path == QLatin1String("/__rv/ahead/db")) {
         if (job->requestMethod() != "GET") {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);

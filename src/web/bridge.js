@@ -59,19 +59,31 @@
   // db.json's sealed bytes, which the host read while the engine started: asked for now, so that
   // they cross while the page's own script loads. The first read of db.json takes them once the
   // host confirms they are still current (no write came between); otherwise it reads as usual.
+  // A worker fetches them: its thread drains the transfer while this one runs the page's script.
   var ahead = null;
   if (window.top === window && location.protocol === 'rv:') {
     ahead = new Promise(function (resolve) {
-      var xhr = new XMLHttpRequest();
-      xhr.open('GET', '/__rv/ahead/db', true);
-      xhr.responseType = 'arraybuffer';
-      xhr.onload = function () {
+      function arrived(bytes) {
         // On the page's timeline beside the load's own phases, for the start benchmark.
         if (window.performance && performance.mark) performance.mark('rv:ahead');
-        resolve(xhr.status === 200 ? new Uint8Array(xhr.response) : null);
-      };
-      xhr.onerror = function () { resolve(null); };
-      xhr.send();
+        resolve(bytes);
+      }
+      function here() {
+        var xhr = new XMLHttpRequest();
+        xhr.open('GET', '/__rv/ahead/db', true);
+        xhr.responseType = 'arraybuffer';
+        xhr.onload = function () { arrived(xhr.status === 200 ? new Uint8Array(xhr.response) : null); };
+        xhr.onerror = function () { arrived(null); };
+        xhr.send();
+      }
+      try {
+        var worker = new Worker('/__rv/ahead-worker.js');
+        worker.onmessage = function (e) { arrived(e.data ? new Uint8Array(e.data) : null); };
+        // A worker that cannot start has asked for nothing: the page asks itself.
+        worker.onerror = function (e) { if (e && e.preventDefault) e.preventDefault(); here(); };
+      } catch (e) {
+        here();
+      }
     });
     // Not taken (a first start shows the setup instead): let the bytes go.
     setTimeout(function () { ahead = null; }, 120000);
