@@ -125,13 +125,25 @@ function longestWindowBlock(stderr: string, from: number, to: number): number {
   return longest;
 }
 
+/**
+ * Writes a fixture and flushes it: otherwise the kernel writes its hundreds of megabytes back
+ * ~30 s later, in the middle of the clicks, and each record's flush waits behind them (measured:
+ * one 200 ms flush in twelve at five years).
+ */
+function writeDurably(path: string, data: string | Uint8Array) {
+  writeFileSync(path, data);
+  const fd = openSync(path, 'r+');
+  fsyncSync(fd);
+  closeSync(fd);
+}
+
 const fileMark = (path: string) => (existsSync(path) ? `${statSync(path).size}:${statSync(path).mtimeMs}` : '');
 
 /**
  * Marks each room available from the housekeeping panel, timing the click until its first record
  * is flushed to db.log and until the tile shows it, and returns the wall-clock span of the clicks.
  */
-async function clickRooms(page: Page, rooms: string[], logPath: string) {
+async function clickRooms(page: Page, rooms: string[]) {
   const durable: number[] = [];
   const shown: number[] = [];
   const from = Date.now();
@@ -140,10 +152,9 @@ async function clickRooms(page: Page, rooms: string[], logPath: string) {
     await tile.click();
     const button = page.getByRole('button', { name: '✓ Mark as Available' });
     await button.waitFor();
-    const before = fileMark(logPath);
     // The click is dispatched inside the page and both sides read the same wall clock, so the
     // figures leave out the DevTools round trips of the test driver.
-    const clickedAt = page.evaluate((n) => {
+    const c0 = await page.evaluate((n) => {
       const w = window as unknown as { __shownAt?: number };
       w.__shownAt = 0;
       const t = Date.now();
@@ -158,14 +169,19 @@ async function clickRooms(page: Page, rooms: string[], logPath: string) {
       b.click();
       return t;
     }, number);
-    // The first record (the room) is the change; the second is its audit entry.
-    let firstAt = 0;
-    await waitUntil(() => {
-      if (!firstAt && fileMark(logPath) !== before) firstAt = Date.now();
-      return firstAt > 0;
-    }, 60000);
-    const c0 = await clickedAt;
-    durable.push(firstAt - c0);
+    // Durable when the host has answered that the record is flushed ("rv-durable" on the page's
+    // timeline); the first record after the click is the room, the second its audit entry.
+    const durableAt = async () =>
+      page.evaluate(
+        (after) =>
+          performance
+            .getEntriesByName('rv-durable')
+            .map((m) => performance.timeOrigin + m.startTime)
+            .find((t) => t >= after) ?? 0,
+        c0,
+      );
+    await waitUntil(async () => (await durableAt()) > 0, 60000);
+    durable.push((await durableAt()) - c0);
     await waitUntil(async () => (await page.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt)) > 0, 60000);
     shown.push((await page.evaluate(() => (window as unknown as { __shownAt: number }).__shownAt)) - c0);
   }
@@ -196,7 +212,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
   const dbPath = join(data, 'db.json');
   const logPath = join(data, 'db.log');
   const logSize = () => (existsSync(logPath) ? statSync(logPath).size : 0);
-  writeFileSync(dbPath, sealed);
+  writeDurably(dbPath, sealed);
 
   // Floor of the start: read the sealed file, open the envelope, parse the members the board needs.
   const f0 = performance.now();
@@ -254,7 +270,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     const memory = pssOfTree(app.process.pid!);
 
     await recordLongTasks(page);
-    const clicks = await clickRooms(page, cleaning, logPath);
+    const clicks = await clickRooms(page, cleaning);
     const { durable, shown } = clicks;
     const longest = await longestTask(page, clicks.from, clicks.to);
     const longestHost = longestWindowBlock(app.stderr(), clicks.from, clicks.to);
@@ -293,7 +309,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
         lines.push(line);
         total += line.length;
       }
-      writeFileSync(logPath, lines.join(''));
+      writeDurably(logPath, lines.join(''));
       const seeded = logSize();
       app = await launch(f, WATCH);
       const again = app.page;
@@ -313,7 +329,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       await recordLongTasks(again);
       const before = fileMark(dbPath);
       // The first change finds the log past its bound and starts the compaction beside the queue.
-      const during = await clickRooms(again, duringCompaction, logPath);
+      const during = await clickRooms(again, duringCompaction);
       await waitUntil(() => fileMark(dbPath) !== before, 15 * 60 * 1000);
       const end = Date.now();
       const c = `${years}y compaction`;

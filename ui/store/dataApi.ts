@@ -197,6 +197,21 @@ function mark(phase: string) {
   globalThis.performance?.mark?.(`rv:${phase}`);
 }
 
+/**
+ * "rv-durable" on the page's timeline each time a change's record is on disk (the host has
+ * flushed it), for the storage benchmark; the newest hundred are kept.
+ */
+let durableMarks = 0;
+function markDurable() {
+  const p = globalThis.performance;
+  if (typeof p?.mark !== 'function') return;
+  if (++durableMarks > 100) {
+    p.clearMarks?.('rv-durable');
+    durableMarks = 1;
+  }
+  p.mark('rv-durable');
+}
+
 function parseStored(text: string): Record<string, unknown> {
   const parsed: unknown = JSON.parse(text);
   // Only an object can be a document; anything else is as unusable as broken JSON.
@@ -636,6 +651,7 @@ export class DataApi {
     const record: ChangeRecord = { v: 1, base: this.snapshotId, seq: this.logSeq + 1, ops };
     const sealed = await encryptEnvelope(JSON.stringify(record));
     const reply = await this.call<{ size?: number } | null>('log_append', { data: sealed });
+    markDurable();
     this.logSeq = record.seq;
     this.logBytes = typeof reply?.size === 'number' ? reply.size : this.logBytes + sealed.length + 1;
     if (this.background) this.background.tail.push(ops);
