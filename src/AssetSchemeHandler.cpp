@@ -95,10 +95,10 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     replyWith(job, QByteArray::fromStdString(type), QByteArray::fromStdString(asset->body));
 }
 
-void AssetSchemeHandler::offerReadAhead(std::optional<QByteArray> bytes)
+void AssetSchemeHandler::offerReadAhead(const QByteArray& bytes)
 {
     m_aheadSettled = true;
-    m_ahead = std::move(bytes);
+    m_ahead = bytes;
     for (auto& job : std::exchange(m_aheadWaiting, {}))
         if (job)
             serveReadAhead(job);
@@ -107,11 +107,9 @@ void AssetSchemeHandler::offerReadAhead(std::optional<QByteArray> bytes)
 void AssetSchemeHandler::serveReadAhead(QWebEngineUrlRequestJob* job)
 {
     // Once only: a reloaded page reads db.json the ordinary way.
-    if (!m_ahead) {
+    if (m_ahead.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    QByteArray body = std::move(*m_ahead);
-    m_ahead.reset();
-    replyWith(job, "application/octet-stream", std::move(body));
+    replyWith(job, "application/octet-stream", std::exchange(m_ahead, QByteArray()));
 }

@@ -7,7 +7,6 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlSchemeHandler>
 
-#include <optional>
 #include <vector>
 
 class ResultStore;
@@ -22,11 +21,11 @@ public:
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
     /**
-     * db.json's sealed bytes read ahead while the engine started (nothing if there were none). The
+     * db.json's sealed bytes read ahead while the engine started (empty if there were none). The
      * page asks for them over the scheme as soon as it exists; a request that comes first waits.
      * Served once.
      */
-    void offerReadAhead(std::optional<QByteArray> bytes);
+    void offerReadAhead(const QByteArray& bytes);
 
     /** Registers the scheme as secure and local; must run before the application object exists. */
     static void registerScheme();
@@ -36,6 +35,6 @@ private:
 
     ResultStore& m_results;
     bool m_aheadSettled = false;
-    std::optional<QByteArray> m_ahead;
+    QByteArray m_ahead;
     std::vector<QPointer<QWebEngineUrlRequestJob>> m_aheadWaiting;
 };

@@ -46,16 +46,15 @@ Bridge::Bridge(rv::Dispatcher& dispatcher, ResultStore& results, QWebEnginePage*
         [self, &dispatcher] {
             dispatcher.prefetchDatabase();
             auto bytes = dispatcher.takePrefetchedForPage();
-            auto copy = std::make_shared<QByteArray>();
+            QByteArray copy;
             if (bytes)
-                *copy = QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
-            const bool found = bytes.has_value();
+                copy = QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
             bytes.reset();
             QMetaObject::invokeMethod(
                 self.data(),
-                [self, copy, found] {
+                [self, copy] {
                     if (self)
-                        emit self->databaseReadAhead(*copy, found);
+                        emit self->databaseReadAhead(copy);
                 },
                 Qt::QueuedConnection);
         },

@@ -43,8 +43,8 @@ public slots:
 
 signals:
     void reply(const QString& id, const QString& json);
-    /** db.json's sealed bytes, read ahead while the engine started; `found` is false if there were none. */
-    void databaseReadAhead(const QByteArray& bytes, bool found);
+    /** db.json's sealed bytes, read ahead while the engine started; empty if there were none. */
+    void databaseReadAhead(const QByteArray& bytes);
 
 private:
     struct Pull {

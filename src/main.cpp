@@ -190,9 +190,7 @@ int main(int argc, char** argv)
         });
         auto* channel = new QWebChannel(page);
         auto* bridge = new Bridge(dispatcher, results, page, channel);
-        QObject::connect(bridge, &Bridge::databaseReadAhead, schemeHandler, [schemeHandler](const QByteArray& bytes, bool found) {
-            schemeHandler->offerReadAhead(found ? std::optional<QByteArray>(bytes) : std::nullopt);
-        });
+        QObject::connect(bridge, &Bridge::databaseReadAhead, schemeHandler, &AssetSchemeHandler::offerReadAhead);
         for (const char* name : {"plugin:dialog|open", "plugin:dialog|save", "plugin:shell|open", "quit_ready"})
             bridge->runOnWindowThread(name);
 

@@ -41,19 +41,24 @@
     return bridgePromise;
   }
 
-  function fetchLarge(id, binary) {
+  // Bytes or text from the program's own scheme; `what` names it in the failure text.
+  function fetchFromHost(path, binary, what) {
     return new Promise(function (resolve, reject) {
       var xhr = new XMLHttpRequest();
-      xhr.open('GET', '/__rv/result/' + encodeURIComponent(id), true);
+      xhr.open('GET', path, true);
       if (binary) xhr.responseType = 'arraybuffer';
       else xhr.overrideMimeType('text/plain; charset=utf-8');
       xhr.onload = function () {
         if (xhr.status === 200 || xhr.status === 0) resolve(binary ? new Uint8Array(xhr.response) : xhr.responseText);
-        else reject('Host result ' + id + ' could not be fetched (' + xhr.status + ')');
+        else reject(what + ' could not be fetched (' + xhr.status + ')');
       };
-      xhr.onerror = function () { reject('Host result ' + id + ' could not be fetched'); };
+      xhr.onerror = function () { reject(what + ' could not be fetched'); };
       xhr.send();
     });
+  }
+
+  function fetchLarge(id, binary) {
+    return fetchFromHost('/__rv/result/' + encodeURIComponent(id), binary, 'Host result ' + id);
   }
 
   // db.json's sealed bytes, which the host read while the engine started: asked for now, so that
@@ -69,12 +74,7 @@
         resolve(bytes);
       }
       function here() {
-        var xhr = new XMLHttpRequest();
-        xhr.open('GET', '/__rv/ahead/db', true);
-        xhr.responseType = 'arraybuffer';
-        xhr.onload = function () { arrived(xhr.status === 200 ? new Uint8Array(xhr.response) : null); };
-        xhr.onerror = function () { arrived(null); };
-        xhr.send();
+        fetchFromHost('/__rv/ahead/db', true, 'db.json read ahead').then(arrived, function () { arrived(null); });
       }
       try {
         var worker = new Worker('/__rv/ahead-worker.js');
