@@ -16,13 +16,14 @@
 // QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu for the forced software path).
 
 import { closeSync, existsSync, fsyncSync, mkdirSync, openSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync, writeSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import type { Page } from 'playwright-core';
-import { cleanup, launch, makeFolders, type RunningApp } from '../tests/e2e/harness';
+import { spawnSync } from 'node:child_process';
+import { cleanup, launch, makeFolders, programPath, type AppFolders, type RunningApp } from '../tests/e2e/harness';
 import { snapshotIdOfSealed } from '../ui/store/changeLog';
 import { LOG_COMPACT_BYTES } from '../ui/store/dataApi';
 import { constants as bufferConstants } from 'node:buffer';
-import { encryptEnvelope, ENVELOPE_PREFIX, openSealedToBytes } from '../ui/store/envelope';
+import { encryptEnvelope, ENVELOPE_PREFIX } from '../ui/store/envelope';
 import { hashPassword } from '../ui/store/password';
 import { serializeDocumentBytes } from '../ui/store/serialize';
 import { generateHotel } from './gen/hotel';
@@ -148,6 +149,25 @@ function readSealed(path: string): Buffer {
   return Buffer.concat(parts);
 }
 
+/** The host's open of db.json (read, Base64, AES-GCM, cut into members), median of three runs. */
+function hostOpenMs(f: AppFolders): number {
+  const cmd = process.env.ROOMVALE_CMD ?? join(dirname(programPath), 'roomvale-cmd');
+  const env = { ...process.env, HOME: f.home, XDG_CONFIG_HOME: f.config };
+  const run = (input: string) => {
+    const t = performance.now();
+    const r = spawnSync(cmd, [], { input, env, maxBuffer: 64 * 1024 * 1024 });
+    if (r.status !== 0 || (input && !String(r.stdout).includes('"opened":true'))) throw new Error(`${cmd} did not open db.json: ${String(r.stdout).slice(0, 300)}`);
+    return performance.now() - t;
+  };
+  const open: number[] = [];
+  const bare: number[] = [];
+  for (let i = 0; i < 3; i++) {
+    bare.push(run(''));
+    open.push(run('{"cmd":"db_open","args":{}}\n'));
+  }
+  return Math.max(0, median(open) - median(bare));
+}
+
 /** The longest string the page's engine makes, found by halving (a RangeError past it). */
 async function engineStringLimit(page: Page): Promise<number> {
   return page.evaluate(() => {
@@ -250,11 +270,10 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
   const sealMs = await writeSealed(dbPath, plain);
   const sealedSize = statSync(dbPath).size;
 
-  // Floor of the start: read the sealed file, open the envelope natively (Node's AES-GCM is
-  // OpenSSL's, as the host's is), parse the members the board needs.
-  const f0 = performance.now();
-  await openSealedToBytes(new Uint8Array(readSealed(dbPath)));
-  const tOpen = performance.now() - f0;
+  // Floor of the start: the host's own read and native open of the file (its command-line twin
+  // opens db.json as the window program's read-ahead does; the bare start and exit of that program
+  // taken off), and the parse of the members the board needs.
+  const tOpen = hostOpenMs(f);
   const boardText = JSON.stringify(Object.fromEntries(BOARD_MEMBERS.map((k) => [k, (doc as unknown as Record<string, unknown>)[k]])), null, 2);
   const p0 = performance.now();
   JSON.parse(boardText);
@@ -388,7 +407,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     const y = `${years}y`;
     rows.push(
       [y, 'sealed db.json', `${(sealedSize / 1e6).toFixed(0)} MB`, RENDERING],
-      [y, 'start → sign-in screen drawn', ms(shownMs), `floor (read + open + parse board members) ${ms(startFloor)}; ${(shownMs / startFloor).toFixed(2)} × floor; the driver saw it at ${ms(startMs)}`],
+      [y, 'start → sign-in screen drawn', ms(shownMs), `floor (host read + native open ${ms(tOpen)} + parse of the board members) ${ms(startFloor)}; ${(shownMs / startFloor).toFixed(2)} × floor; the driver saw it at ${ms(startMs)}`],
       [y, 'start phases', phases.join(', '), timeline.transfers.join('; ')],
       [y, 'sign-in click → Reception board', ms(signInMs), `floor ${ms(startFloor)}; ${(signInMs / startFloor).toFixed(2)} × floor`],
       [y, 'change durable (median / p95)', `${ms(median(durable))} / ${ms(pct(durable, 0.95))}`, `floor: small append + flush ${ms(median(appendFloor))} / ${ms(pct(appendFloor, 0.95))}; each: ${durable.map((v) => Math.round(v)).join(', ')} ms`],

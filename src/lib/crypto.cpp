@@ -123,6 +123,45 @@ std::string Sealer::finish() {
     return tag;
 }
 
+struct Opener::State {
+    CipherContext c;
+    bool ready = false;
+};
+
+Opener::Opener(const Key& key, std::string_view iv) : m_state(std::make_unique<State>()) {
+    m_state->ready = iv.size() == kIvBytes && m_state->c.ctx &&
+                     EVP_DecryptInit_ex(m_state->c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                     EVP_CIPHER_CTX_ctrl(m_state->c.ctx, EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(kIvBytes), nullptr) == 1 &&
+                     EVP_DecryptInit_ex(m_state->c.ctx, nullptr, nullptr, key.data(),
+                                        reinterpret_cast<const unsigned char*>(iv.data())) == 1;
+}
+
+Opener::~Opener() = default;
+
+bool Opener::add(std::string_view cipher, char* out) {
+    std::size_t done = 0;
+    while (m_state->ready && done < cipher.size()) {
+        const std::size_t n = std::min(kPiece, cipher.size() - done);
+        int got = 0;
+        if (EVP_DecryptUpdate(m_state->c.ctx, reinterpret_cast<unsigned char*>(out + done), &got,
+                              reinterpret_cast<const unsigned char*>(cipher.data() + done), static_cast<int>(n)) != 1 ||
+            static_cast<std::size_t>(got) != n)
+            m_state->ready = false;
+        done += n;
+    }
+    return m_state->ready;
+}
+
+bool Opener::finish(std::string_view tag) {
+    if (!m_state->ready || tag.size() != kTagBytes) return false;
+    m_state->ready = false;
+    unsigned char rest[32];
+    int got = 0;
+    return EVP_CIPHER_CTX_ctrl(m_state->c.ctx, EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagBytes),
+                               const_cast<char*>(tag.data())) == 1 &&
+           EVP_DecryptFinal_ex(m_state->c.ctx, rest, &got) == 1 && got == 0;
+}
+
 std::string seal(const Key& key, std::string_view plain, std::string_view iv) {
     Sealer sealer(key, iv);
     std::string out(sealer.iv());

@@ -56,4 +56,22 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// Opens a stream piece by piece, the counterpart of Sealer: nothing it hands out may be trusted
+// before finish() has checked the tag.
+class Opener {
+public:
+    Opener(const Key& key, std::string_view iv);
+    ~Opener();
+    Opener(const Opener&) = delete;
+    Opener& operator=(const Opener&) = delete;
+    // Deciphers the next piece of ciphertext into `out` (room for as many bytes); false on failure.
+    bool add(std::string_view cipher, char* out);
+    // Checks the tag that ends the stream.
+    bool finish(std::string_view tag);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
 }  // namespace rv::crypto

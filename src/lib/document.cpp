@@ -1,5 +1,9 @@
 #include "document.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 
 namespace rv::doc {
@@ -112,15 +116,48 @@ std::string valueText(const nlohmann::ordered_json& value, int depth) {
     return out;
 }
 
+namespace {
+
+// Where the top-level keys start: just past each "\n  \"" (a line break, two spaces, a quote) that
+// lies before the closing "\n}". Sixteen bytes at a time where the processor has SSE2 (every 64-bit
+// x86 does): a document of hundreds of megabytes is cut at every start.
+std::vector<std::size_t> keyStarts(std::string_view t) {
+    std::vector<std::size_t> starts;
+    const std::size_t n = t.size();
+    if (n < 4) return starts;
+    const std::size_t last = n - 3;  // a line break at or past here cannot start a key
+    auto check = [&](std::size_t nl) {
+        if (nl >= 1 && nl < last && t[nl] == '\n' && t[nl + 1] == ' ' && t[nl + 2] == ' ' && t[nl + 3] == '"') starts.push_back(nl + 3);
+    };
+    std::size_t i = 1;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i lineBreak = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; i + 19 <= n; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + i));
+        const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + i + 3));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lineBreak), _mm_cmpeq_epi8(ahead, quote))));
+        while (mask) {
+            unsigned bit = 0;
+            while (!(mask & (1u << bit))) ++bit;
+            check(i + bit);
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i) check(i);
+    return starts;
+}
+
+}  // namespace
+
 std::optional<Document> Document::split(std::shared_ptr<const std::string> plain) {
     const std::string_view t = *plain;
     const std::size_t n = t.size();
     if (n < 5 || t[0] != '{' || t[n - 2] != '\n' || t[n - 1] != '}') return std::nullopt;
     // Our writer's shape: a line break, two spaces and a quote only ever start a top-level key.
-    std::vector<std::size_t> starts;
-    for (std::size_t nl = t.find('\n', 1); nl != std::string_view::npos && nl < n - 2; nl = t.find('\n', nl + 1)) {
-        if (t[nl + 1] == ' ' && t[nl + 2] == ' ' && t[nl + 3] == '"') starts.push_back(nl + 3);
-    }
+    const std::vector<std::size_t> starts = keyStarts(t);
     if (starts.empty() || starts[0] != 4) return std::nullopt;
     Document doc;
     for (std::size_t i = 0; i < starts.size(); ++i) {

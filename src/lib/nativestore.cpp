@@ -62,17 +62,6 @@ Decoded decodeLog(const std::string& text) {
     return out;
 }
 
-// Opens envelope text: the sealed bytes and the plain text.
-Result<std::pair<std::string, std::string>> openEnvelopeText(const std::string& text) {
-    using R = Result<std::pair<std::string, std::string>>;
-    if (text.rfind("ENC:", 0) != 0) return R::failure("plain");
-    auto sealed = decodeBase64(std::string_view(text).substr(4));
-    if (!sealed) return R::failure("decrypt");
-    auto plain = crypto::open(crypto::installationKey(), *sealed);
-    if (!plain) return R::failure("decrypt");
-    return R::success({std::move(*sealed), std::move(*plain)});
-}
-
 Json openedReply(const OpenedDocument& d) {
     Json reply = Json::object();
     reply["opened"] = true;
@@ -122,13 +111,96 @@ private:
         if (whole == 0) return {};
         const std::string text = encodeBase64(std::string_view(m_pending).substr(0, whole));
         m_pending.erase(0, whole);
-        return m_out.writeAll(text);
+        if (auto ec = m_out.writeAll(text)) return ec;
+        // The device writes what came before while the next piece is sealed.
+        m_unsent += text.size();
+        if (m_unsent >= kWritebackAt) {
+            m_out.startWriteback();
+            m_unsent = 0;
+        }
+        return {};
     }
+    static constexpr std::size_t kWritebackAt = 16 * 1024 * 1024;
+    std::size_t m_unsent = 0;
     platform::OutputFile& m_out;
     std::string m_pending;
 };
 
 }  // namespace
+
+// db.json opened a slice at a time: its Base64 decoded and deciphered while the slice is still in
+// the processor's cache, so that neither the file's text nor its sealed bytes ever lie whole in
+// memory (at ten years they are the better part of a gigabyte each). The failure is "not_found"
+// (it cannot be read), "plain" (no envelope) or "decrypt".
+Result<OpenedEnvelope> openEnvelopeFile(const fs::path& file) {
+    using R = Result<OpenedEnvelope>;
+    constexpr std::size_t kSlice = std::size_t{1} << 20;  // a multiple of four
+    constexpr std::string_view kPrefix = "ENC:";
+    OpenedEnvelope out;
+    std::optional<crypto::Opener> opener;
+    std::string text;      // Base64 not yet decoded: a group of four is kept back for the padding
+    std::string held;      // decoded bytes not yet deciphered: the last 16 may be the tag
+    std::string iv;
+    std::size_t at = 0;    // plain bytes deciphered
+    std::uint64_t size = 0;
+    bool prefixSeen = false;
+    std::string fault;
+
+    auto decipher = [&](bool last) {
+        if (!fault.empty()) return;
+        const std::size_t keep = last ? text.size() : (text.size() >= 4 ? (text.size() - 1) / 4 * 4 : 0);
+        if (keep == 0) return;
+        auto bytes = decodeBase64(std::string_view(text).substr(0, keep));
+        // Padding belongs to the very end of the envelope.
+        if (!bytes || (!last && text[keep - 1] == '=')) {
+            fault = "decrypt";
+            return;
+        }
+        text.erase(0, keep);
+        held += *bytes;
+        if (!opener) {
+            if (held.size() < crypto::kIvBytes) return;
+            iv = held.substr(0, crypto::kIvBytes);
+            held.erase(0, crypto::kIvBytes);
+            opener.emplace(crypto::installationKey(), iv);
+            // The file's length tells the plain text's to within the padding.
+            const std::uint64_t most = size > kPrefix.size() ? (size - kPrefix.size()) / 4 * 3 : 0;
+            if (most > crypto::kIvBytes + crypto::kTagBytes) out.plain.resize(most - crypto::kIvBytes - crypto::kTagBytes);
+        }
+        if (held.size() <= crypto::kTagBytes) return;
+        const std::size_t n = held.size() - crypto::kTagBytes;
+        if (out.plain.size() < at + n) out.plain.resize(std::max(at + n, out.plain.size() * 2));
+        if (!opener->add(std::string_view(held).substr(0, n), out.plain.data() + at)) {
+            fault = "decrypt";
+            return;
+        }
+        at += n;
+        held.erase(0, n);
+    };
+
+    const auto ec = platform::readFileInSlices(file, kSlice, size, [&](std::string_view slice) {
+        if (!fault.empty()) return;
+        if (!prefixSeen) {
+            // The prefix arrives whole: a slice is far longer than it, or it is the whole file.
+            if (slice.substr(0, kPrefix.size()) != kPrefix) {
+                fault = "plain";
+                return;
+            }
+            prefixSeen = true;
+            slice.remove_prefix(kPrefix.size());
+        }
+        text.append(slice);
+        decipher(false);
+    });
+    if (ec) return R::failure("not_found");
+    if (!prefixSeen && fault.empty()) fault = size == 0 ? "plain" : "decrypt";
+    if (fault.empty()) decipher(true);
+    if (!fault.empty()) return R::failure(fault);
+    if (!opener || held.size() != crypto::kTagBytes || !opener->finish(held)) return R::failure("decrypt");
+    out.plain.resize(at);
+    out.snapshot = crypto::snapshotIdOf(iv + held);
+    return R::success(std::move(out));
+}
 
 LogRecords readRecords(const std::string& logText, const std::string& snapshot) {
     LogRecords out;
@@ -145,14 +217,18 @@ LogRecords readRecords(const std::string& logText, const std::string& snapshot) 
 }
 
 Result<OpenedDocument> openDocument(const std::string& sealed, const std::string& logText) {
-    using R = Result<OpenedDocument>;
     auto plain = crypto::open(crypto::installationKey(), sealed);
-    if (!plain) return R::failure("decrypt");
-    auto buffer = std::make_shared<const std::string>(std::move(*plain));
+    if (!plain) return Result<OpenedDocument>::failure("decrypt");
+    return openPlainDocument(crypto::snapshotIdOf(sealed), std::move(*plain), logText);
+}
+
+Result<OpenedDocument> openPlainDocument(std::string snapshot, std::string plain, const std::string& logText) {
+    using R = Result<OpenedDocument>;
+    auto buffer = std::make_shared<const std::string>(std::move(plain));
     auto document = doc::Document::split(buffer);
     if (!document) return R::failure("shape");
     OpenedDocument d;
-    d.snapshot = crypto::snapshotIdOf(sealed);
+    d.snapshot = std::move(snapshot);
     d.logBytes = logText.size();
     // The replay's rules are the page's: records of another snapshot are left out, a gap in the
     // sequence ends it, and so does a record that does not fit.
@@ -203,12 +279,9 @@ NativeStore::~NativeStore() {
 bool NativeStore::readAhead(const Environment& env, const std::string& fingerprint) {
     const auto dir = resolve_data_dir(env);
     if (!dir || fingerprint.empty()) return false;
-    std::string text;
-    if (platform::readFile(*dir / kDbFileName, text)) return false;
-    auto opened = openEnvelopeText(text);
-    text.clear();
-    text.shrink_to_fit();
-    Result<OpenedDocument> outcome = opened ? openDocument(opened->first, readLogText(*dir))
+    auto opened = openEnvelopeFile(*dir / kDbFileName);
+    if (!opened && opened.error() == "not_found") return false;
+    Result<OpenedDocument> outcome = opened ? openPlainDocument(std::move(opened->snapshot), std::move(opened->plain), readLogText(*dir))
                                             : Result<OpenedDocument>::failure(opened.error());
     const bool ok = outcome.ok();
     std::lock_guard<std::mutex> hold(m_lock);
@@ -237,13 +310,9 @@ Result<Json> NativeStore::open(const Environment& env, const std::string& finger
     if (!outcome) {
         const auto dir = resolve_data_dir(env);
         if (!dir) return Result<Json>::failure(dir.error());
-        std::string text;
-        if (platform::readFile(*dir / kDbFileName, text)) return notOpened("not_found");
-        auto opened = openEnvelopeText(text);
-        text.clear();
-        text.shrink_to_fit();
+        auto opened = openEnvelopeFile(*dir / kDbFileName);
         if (!opened) return notOpened(opened.error());
-        outcome.emplace(openDocument(opened->first, readLogText(*dir)));
+        outcome.emplace(openPlainDocument(std::move(opened->snapshot), std::move(opened->plain), readLogText(*dir)));
     }
     if (!*outcome) {
         forget();

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,8 +85,19 @@ private:
     std::uint64_t m_jobs = 0;
 };
 
+// An envelope file opened: its snapshot identity and plain text.
+struct OpenedEnvelope {
+    std::string snapshot;
+    std::string plain;
+};
+// Opens the envelope file a slice at a time (the file's text and sealed bytes never lie whole in
+// memory); fails with "not_found", "plain" (no envelope) or "decrypt".
+Result<OpenedEnvelope> openEnvelopeFile(const std::filesystem::path& file);
+
 // Opens sealed bytes into a document and replays the log's text onto it (exposed for tests).
 Result<OpenedDocument> openDocument(const std::string& sealed, const std::string& logText);
+// The same for plain text already opened from the snapshot named.
+Result<OpenedDocument> openPlainDocument(std::string snapshot, std::string plain, const std::string& logText);
 
 // The change records of a log's text that extend `snapshot`, decoded: sequence → record's operations.
 struct LogRecords {

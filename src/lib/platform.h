@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ public:
     std::error_code writeAll(std::string_view bytes);
     // Pushes data and metadata to the storage device.
     std::error_code syncToDevice();
+    // Asks the system to start writing what was written so far to the device, without waiting:
+    // a long write then overlaps its own flush, and the final sync finds little left to do. Only a
+    // hint; it changes nothing about durability.
+    void startWriteback();
     std::error_code close();
 
 private:
@@ -44,6 +49,10 @@ private:
 
 // Reads a whole file into `out` (replacing its content).
 std::error_code readFile(const std::filesystem::path& path, std::string& out);
+// Reads a file a slice of at most `slice` bytes at a time, each handed to `sink` while it is still
+// in the processor's cache; `size` is the file's length when it opened (0 if unknown).
+std::error_code readFileInSlices(const std::filesystem::path& path, std::size_t slice, std::uint64_t& size,
+                                 const std::function<void(std::string_view)>& sink);
 
 struct FileInfo {
     std::uint64_t size = 0;

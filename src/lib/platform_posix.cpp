@@ -99,6 +99,12 @@ std::error_code OutputFile::syncData() {
     return {};
 }
 
+void OutputFile::startWriteback() {
+#if defined(__linux__)
+    if (m_handle >= 0) ::sync_file_range(static_cast<int>(m_handle), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 std::error_code OutputFile::writeAll(std::string_view bytes) {
     if (const auto fault = fileio::planned(fileio::Op::Write, m_path)) {
         // A short write puts part of the bytes down, as a disk that fills up mid-write does.
@@ -169,6 +175,40 @@ std::error_code readFile(const std::filesystem::path& path, std::string& out) {
         }
         if (n == 0) break;
         out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ec;
+}
+
+std::error_code readFileInSlices(const std::filesystem::path& path, std::size_t slice, std::uint64_t& size,
+                                 const std::function<void(std::string_view)>& sink) {
+    size = 0;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return lastError();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) size = static_cast<std::uint64_t>(st.st_size);
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+    std::error_code ec;
+    std::string buffer(slice, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data() + filled, slice - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ec = lastError();
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+        if (filled == slice || (n == 0 && filled > 0)) {
+            sink(std::string_view(buffer.data(), filled));
+            filled = 0;
+        }
+        if (n == 0) break;
     }
     ::close(fd);
     return ec;

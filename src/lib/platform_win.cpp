@@ -11,6 +11,7 @@
 
 #include "fileio.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -103,6 +104,8 @@ std::error_code OutputFile::truncateTo(std::uint64_t length) {
 
 std::error_code OutputFile::syncData() { return syncToDevice(); }
 
+void OutputFile::startWriteback() {}
+
 std::error_code OutputFile::writeAll(std::string_view bytes) {
     if (const auto fault = fileio::planned(fileio::Op::Write, m_path)) {
         if (fault->shortWrite && bytes.size() > 1) {
@@ -161,6 +164,35 @@ std::error_code readFile(const std::filesystem::path& path, std::string& out) {
         }
         if (got == 0) break;
         out.append(buffer, got);
+    }
+    ::CloseHandle(h);
+    return ec;
+}
+
+std::error_code readFileInSlices(const std::filesystem::path& path, std::size_t slice, std::uint64_t& size,
+                                 const std::function<void(std::string_view)>& sink) {
+    size = 0;
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastError();
+    LARGE_INTEGER length {};
+    if (::GetFileSizeEx(h, &length) && length.QuadPart > 0) size = static_cast<std::uint64_t>(length.QuadPart);
+    std::error_code ec;
+    std::string buffer(slice, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(slice - filled, 1u << 30));
+        if (!::ReadFile(h, buffer.data() + filled, want, &got, nullptr)) {
+            ec = lastError();
+            break;
+        }
+        filled += got;
+        if (filled == slice || (got == 0 && filled > 0)) {
+            sink(std::string_view(buffer.data(), filled));
+            filled = 0;
+        }
+        if (got == 0) break;
     }
     ::CloseHandle(h);
     return ec;

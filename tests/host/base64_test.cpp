@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -19,6 +20,55 @@ TEST(Base64Test, DecodesEveryByteValueAndAllPaddingForms) {
     EXPECT_EQ(*rv::decodeBase64("QUI="), "AB");
     EXPECT_EQ(*rv::decodeBase64("QUJD"), "ABC");
     EXPECT_EQ(*rv::decodeBase64("+/+/"), "\xFB\xFF\xBF");
+}
+
+// The textbook encoder, a character at a time: what the fast paths must agree with.
+std::string plainEncode(const std::string& bytes) {
+    static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (unsigned char c : bytes) {
+        acc = (acc << 8) | c;
+        bits += 8;
+        while (bits >= 6) out += abc[(acc >> (bits -= 6)) & 63];
+    }
+    if (bits > 0) out += abc[(acc << (6 - bits)) & 63];
+    while (out.size() % 4) out += '=';
+    return out;
+}
+
+TEST(Base64Test, LongTextsAgreeWithTheTextbookCodingAtEveryLength) {
+    std::string bytes;
+    std::uint32_t x = 2463534242u;
+    for (int i = 0; i < 4200; ++i) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        bytes += static_cast<char>(x);
+    }
+    for (std::size_t len = 0; len <= bytes.size(); len += len < 80 ? 1 : 97) {
+        const std::string part = bytes.substr(0, len);
+        const std::string text = rv::encodeBase64(part);
+        ASSERT_EQ(text, plainEncode(part)) << len;
+        const auto back = rv::decodeBase64(text);
+        ASSERT_TRUE(back.ok()) << len << ": " << back.error();
+        ASSERT_EQ(*back, part) << len;
+    }
+}
+
+TEST(Base64Test, AFaultDeepInALongTextIsNamedWhereItIs) {
+    const std::string good = rv::encodeBase64(std::string(300, 'q'));  // 400 characters
+    for (std::size_t at : {0u, 15u, 16u, 37u, 255u, 383u, 398u}) {
+        for (char c : {'-', '\n', '\x80', '\0'}) {
+            std::string bad = good;
+            bad[at] = c;
+            const auto decoded = rv::decodeBase64(bad);
+            ASSERT_FALSE(decoded.ok());
+            EXPECT_NE(decoded.error().find("at offset " + std::to_string(at)), std::string::npos) << decoded.error();
+        }
+        std::string padded = good;
+        padded[at] = '=';
+        EXPECT_FALSE(rv::decodeBase64(padded).ok()) << at;
+    }
 }
 
 struct BadCase {

@@ -55,6 +55,61 @@ TEST(Envelope, TheHostSealsByteForByteWhatThePageSealsAndOpensIt) {
     EXPECT_FALSE(crypto::openText(crypto::deriveKey("another", "salt"), envelope).ok());
 }
 
+TEST(Envelope, AFileOpenedASliceAtATimeGivesWhatTheWholeTextGives) {
+    TempDir dir;
+    const fs::path file = dir.path() / "db.json";
+    std::string plain;
+    std::uint32_t x = 88172645u;
+    // Lengths around the reader's slice (a mebibyte of text), so that the vector, the tag and the
+    // padding each land across a slice's end in one case or another.
+    for (std::size_t len : {std::size_t{0}, std::size_t{1}, std::size_t{100}, std::size_t{786403}, std::size_t{786404},
+                            std::size_t{786405}, std::size_t{786420}, std::size_t{786430}, std::size_t{3u << 20}}) {
+        while (plain.size() < len) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            plain += static_cast<char>('a' + x % 26);
+        }
+        const std::string sealed = crypto::seal(crypto::installationKey(), plain.substr(0, len));
+        writeFile(file, "ENC:" + encodeBase64(sealed));
+        const auto opened = openEnvelopeFile(file);
+        ASSERT_TRUE(opened.ok()) << len << ": " << opened.error();
+        EXPECT_EQ(opened->plain, plain.substr(0, len)) << len;
+        EXPECT_EQ(opened->snapshot, crypto::snapshotIdOf(sealed)) << len;
+    }
+}
+
+TEST(Envelope, AFileThatDoesNotOpenSaysWhy) {
+    TempDir dir;
+    const fs::path file = dir.path() / "db.json";
+    const std::string sealed = crypto::seal(crypto::installationKey(), std::string(900000, 'z'));
+    const std::string text = "ENC:" + encodeBase64(sealed);
+    struct Case {
+        const char* label;
+        std::string content;
+        const char* reason;
+    };
+    std::string tampered = text;
+    tampered[text.size() / 2] = tampered[text.size() / 2] == 'A' ? 'B' : 'A';
+    std::string paddedEarly = text;
+    paddedEarly[1000] = '=';
+    const std::vector<Case> cases = {
+        {"plain JSON", "{\"rooms\": []}", "plain"},
+        {"empty", "", "plain"},
+        {"a byte changed", tampered, "decrypt"},
+        {"cut short", text.substr(0, text.size() - 400), "decrypt"},
+        {"padding before the end", paddedEarly, "decrypt"},
+        {"a line break after it", text + "\n", "decrypt"},
+        {"another key", "ENC:" + encodeBase64(crypto::seal(crypto::deriveKey("another", "salt", 1), "{}")), "decrypt"},
+        {"too short for a vector and tag", "ENC:" + encodeBase64("short"), "decrypt"},
+    };
+    for (const auto& c : cases) {
+        writeFile(file, c.content);
+        const auto opened = openEnvelopeFile(file);
+        ASSERT_FALSE(opened.ok()) << c.label;
+        EXPECT_EQ(opened.error(), c.reason) << c.label;
+    }
+    EXPECT_EQ(openEnvelopeFile(dir.path() / "missing.json").error(), "not_found");
+}
+
 // The page's writer at depth 1 and 2 (JSON.stringify(…, null, 2)).
 const std::string kDoc =
     "{\n"

@@ -187,6 +187,17 @@ const nextTurn = (): Promise<void> => {
   return new Promise<void>((resolve) => setTimeout(resolve, 0));
 };
 
+// A parse gives the page its turn only once it has held the thread this long: a turn costs more
+// than a slice, and the slices between turns still end well inside a frame's budget.
+const HOLD_THREAD_MS = 30;
+let lastTurn = -Infinity;
+const nextTurnWhenDue = (): Promise<void> => {
+  if (performance.now() - lastTurn < HOLD_THREAD_MS) return Promise.resolve();
+  return nextTurn().then(() => {
+    lastTurn = performance.now();
+  });
+};
+
 /**
  * The same bytes as serializeDocumentBytes, produced a slice at a time: long lists are serialised
  * in parts with `pause` awaited between them.
@@ -276,7 +287,7 @@ const decodeText = new TextDecoder('utf-8', { fatal: true });
  * four spaces after a comma; nested lines have more, and strings hold no raw line breaks. Text of
  * any other shape is parsed whole.
  */
-export async function parseStoredList(bytes: Uint8Array, pause: () => Promise<void> = nextTurn): Promise<unknown> {
+export async function parseStoredList(bytes: Uint8Array, pause: () => Promise<void> = nextTurnWhenDue): Promise<unknown> {
   const n = bytes.length;
   const shaped =
     n > PARSE_SLICE_BYTES &&
