@@ -37,6 +37,7 @@ import {
   statusCounts,
   stuckRoomMessage,
   timeOfDay,
+  type HistoryContext,
   type HistoryRange,
 } from '../rules/board';
 import { roomNumbers } from '../../books/records';
@@ -47,6 +48,9 @@ import { applyHousekeeping, deleteBooking, resetStuckRoom, type DeskEnv } from '
 import { RegistrationDialog, type DeskLists, type RegistrationStart } from './RegistrationDialog';
 import { advanceReceiptData } from './stayDocs';
 import './reception.css';
+
+// The history list without a search reads neither guests nor rooms.
+const NO_SEARCH_CONTEXT: HistoryContext = { customers: new Map(), rooms: new Map() };
 
 const EMPTY: DeskLists = { rooms: [], roomTypes: [], addons: [], services: [], customers: [], bookings: [], printConfig: null, company: null };
 
@@ -154,23 +158,32 @@ export function ReceptionView() {
   const counts = statusCounts(lists.rooms, { floor: floorFilter, search: roomSearch });
 
   const bounds = historyBounds(range, new Date(), custom);
-  const rangeRows = useMemo(
-    () => historyRows(lists.bookings, bounds, historySearch, { customers, rooms: roomIndex }),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [lists.bookings, range, custom, historySearch, customers, roomIndex],
+  // Years of past stays are scanned again only when what the list shows can change: a room or a
+  // guest edited on the board matters to it only while a search or a sort looks at rooms or names.
+  const searching = historySearch.trim() !== '';
+  const searchContext = useMemo(
+    () => (searching ? { customers, rooms: roomIndex } : NO_SEARCH_CONTEXT),
+    [searching, customers, roomIndex],
   );
+  const rangeRows = useMemo(
+    () => historyRows(lists.bookings, bounds, historySearch, searchContext),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [lists.bookings, range, custom, historySearch, searchContext],
+  );
+  const sortByGuest = sort?.key === 'guest' ? customers : null;
+  const sortByRooms = sort?.key === 'rooms' ? roomIndex : null;
   const sortedRows = useMemo(
     () =>
       sortRows(rangeRows, sort, (b, key) => {
         switch (key) {
           case 'id': return b.id;
-          case 'guest': return customers.get(b.customerId)?.name;
+          case 'guest': return sortByGuest?.get(b.customerId)?.name;
           case 'in': return Date.parse(b.checkInDate);
           case 'out': return Date.parse(b.checkOutDate);
-          case 'rooms': return roomNumbers(b, roomIndex).join(', ');
+          case 'rooms': return sortByRooms ? roomNumbers(b, sortByRooms).join(', ') : '';
         }
       }),
-    [rangeRows, sort, customers, roomIndex],
+    [rangeRows, sort, sortByGuest, sortByRooms],
   );
   const anyCheckedOut = useMemo(() => lists.bookings.some((b) => b.status === 'checked-out'), [lists.bookings]);
   // Availability is built when the calendar or a registration first asks, once per load of the lists.
