@@ -239,6 +239,20 @@ async function clickRooms(page: Page, rooms: string[]) {
 
 const rows: string[][] = [];
 
+// One start and quit of the program before anything is timed: the web engine's libraries and the
+// program itself are then in the system's file cache, as on a desk that has run it before, and the
+// first hotel measured does not pay for reading them from disk.
+beforeAll(async () => {
+  const f = makeFolders('rv-bench-warm-');
+  try {
+    const app = await launch(f);
+    await app.page.getByPlaceholder('admin').waitFor({ timeout: 120000 }).catch(() => undefined);
+    await app.stop();
+  } finally {
+    cleanup(f);
+  }
+}, 180000);
+
 test.each(YEARS)('%d year(s) in the window program', async (years) => {
   const { doc } = generateHotel({ years });
   const salt = 'bench-salt';
