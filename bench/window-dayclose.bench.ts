@@ -52,10 +52,12 @@ function timeView(page: Page, act: 'open' | 'day', day?: string): Promise<Timing
       while (!shown()) await frame();
       await frame();
       const figures = performance.now() - t;
+      // Every chart and the tables beside them.
       const drawn = () =>
         !document.querySelector('.dc-pending') &&
         !document.querySelector('.dc-trend[aria-busy="true"]') &&
-        document.querySelectorAll('.dc-chart svg').length >= 4;
+        document.querySelectorAll('.dc-chart svg').length >= 4 &&
+        document.querySelectorAll('.dc-trend table').length >= 2;
       while (!drawn()) await frame();
       await frame();
       const charts = performance.now() - t;

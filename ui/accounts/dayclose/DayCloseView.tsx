@@ -2,7 +2,7 @@
 // records, the trends of the last 30 days and of the financial year, "Close Day" (recorded in the
 // audit trail, with the day's report printed), and the setting that locks closed days.
 
-import { useEffect, useMemo, useState } from 'react';
+import { startTransition, useEffect, useMemo, useState } from 'react';
 import { dataApi } from '../../store';
 import type { Booking, CompanyDetails, Customer, DayCloseState, FinancialYear, Ledger, LedgerGroup, Room } from '../../store';
 import {
@@ -89,7 +89,7 @@ export function DayCloseView(props: DayCloseViewProps) {
   useEffect(() => {
     let live = true;
     loadExtra()
-      .then((x) => live && setExtra(x))
+      .then((x) => live && startTransition(() => setExtra(x)))
       .catch((err) => {
         Toast.error(`Could not load the day's records: ${errorText(err)}`, 6000);
         if (live) setExtra({ rooms: [], customers: [], housekeeping: [], company: null });

@@ -10,7 +10,7 @@
 
 import { scaleBand, scaleLinear, type ScaleBand, type ScaleLinear } from 'd3-scale';
 import { line } from 'd3-shape';
-import { memo, useMemo } from 'react';
+import { memo, useEffect, useMemo, useState } from 'react';
 import type { TrendPoint } from '../../books/dayFigures';
 import { formatRupee } from '../../books/money';
 import { pointLabel, trendRows } from '../rules/dayClose';
@@ -237,9 +237,33 @@ export function TrendCharts({ title, points, print = false, busy = false }: Tren
   );
 }
 
+/**
+ * How many of `parts` to draw for `key`: one more after each painted frame. Laying out a chart or a
+ * table of a month's days is a good part of a frame on a slow machine; one at a time, none of them
+ * makes the page wait. Paper gets every part at once.
+ */
+function useOneByOne(parts: number, key: unknown, all: boolean): number {
+  const [shown, setShown] = useState({ key, count: 1 });
+  const count = all ? parts : shown.key === key ? shown.count : 1;
+  useEffect(() => {
+    if (count >= parts) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    // After the frame that shows this part: the next one is laid out in a frame of its own.
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setShown({ key, count: count + 1 }), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [key, count, parts]);
+  return count;
+}
+
 /** Drawn again only when its points change. */
 const TrendBody = memo(function TrendBody({ title, points, print = false }: TrendProps) {
   const rows = useMemo(() => trendRows(points), [points]);
+  const drawn = useOneByOne(3, points, print);
   const box = print ? PAPER : SCREEN;
   const span = points.length ? `${pointLabel(points[0].key)} to ${pointLabel(points[points.length - 1].key)}` : 'no periods';
   const beside = 'the numbers are in the table beside';
@@ -254,10 +278,10 @@ const TrendBody = memo(function TrendBody({ title, points, print = false }: Tren
         <figure className="dc-chart" aria-label={`${title}: revenue`}>
           <figcaption>Revenue</figcaption>
           <Legend series={REVENUE} />
-          <RevenueChart points={points} box={box} summary={`Chart of room and restaurant revenue, ${span}; ${beside}.`} />
+          {drawn >= 2 ? <RevenueChart points={points} box={box} summary={`Chart of room and restaurant revenue, ${span}; ${beside}.`} /> : <div className="dc-svg-wait" />}
         </figure>
       </div>
-      <div className="dc-trend-table" tabIndex={print ? undefined : 0} aria-label={`${title} as a table`} role={print ? undefined : 'region'}>
+      {drawn >= 3 ? <div className="dc-trend-table" tabIndex={print ? undefined : 0} aria-label={`${title} as a table`} role={print ? undefined : 'region'}>
         <table className="rv-table dc-table">
           <thead>
             <tr>
@@ -284,7 +308,7 @@ const TrendBody = memo(function TrendBody({ title, points, print = false }: Tren
             ))}
           </tbody>
         </table>
-      </div>
+      </div> : <div className="dc-trend-table" />}
     </div>
   );
 });
