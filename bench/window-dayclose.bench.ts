@@ -1,9 +1,10 @@
 // The Finance page's Day Close view in the real window program over a generated hotel (five years
 // by default, ending today): opening the view until the day's figures are on screen, until the
-// 30-day and the financial-year charts are drawn, and the same for a change of the business day,
-// with the longest main-thread task meanwhile. Beside them, in the same run and in Node over the
-// same records: the pure computations (the day's figures, 30 days, the year by month) and the bare
-// floor of one pass over every posting.
+// 30-day and the financial-year charts are drawn, and the same for a change of the business day
+// within the financial year and for one into the year before (every chart drawn again), with the
+// longest main-thread task meanwhile. Beside them, in the same run: in the page, two bare frames
+// and the longest task while the page idles; in Node over the same records, the pure
+// computations (the day's figures, 30 days, the year by month) and one bare pass over every posting.
 //
 //   npx vitest run --config bench/vitest.config.ts bench/window-dayclose.bench.ts
 //
@@ -13,7 +14,7 @@ import type { Page } from 'playwright-core';
 import { dailyTrend, dayFigures, financialYearOf, indexStays, monthlyTrend, roomHistory, timelineOf } from '../ui/books/dayFigures';
 import { addDays, localDateOf } from '../ui/books/stay';
 import { generateHotel } from './gen/hotel';
-import { openHotel } from './window';
+import { bareFrames, openHotel } from './window';
 import { median, ms, pct, printTable } from './figures';
 
 const YEARS = Number(process.env.BENCH_YEARS ?? 5);
@@ -27,6 +28,7 @@ interface Timing {
 
 /** Runs `act` in the page and times it until the figures, then both charts, are drawn; with the longest task meanwhile. */
 function timeView(page: Page, act: 'open' | 'day', day?: string): Promise<Timing> {
+  // The day is typed into the business-day field as the stored form, which the field reads too.
   return page.evaluate(
     async ([what, value]) => {
       const tasks: number[] = [];
@@ -38,7 +40,7 @@ function timeView(page: Page, act: 'open' | 'day', day?: string): Promise<Timing
       if (what === 'open') {
         (([...document.querySelectorAll('.rv-fin-gate')] as HTMLElement[]).find((b) => b.textContent?.includes('Day Close')) as HTMLElement).click();
       } else {
-        const input = document.querySelector('input[aria-label="Business day"]') as HTMLInputElement;
+        const input = document.querySelector('.dc-day input') as HTMLInputElement;
         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, value);
         input.dispatchEvent(new Event('input', { bubbles: true }));
         input.dispatchEvent(new Event('change', { bubbles: true }));
@@ -50,10 +52,12 @@ function timeView(page: Page, act: 'open' | 'day', day?: string): Promise<Timing
       while (!shown()) await frame();
       await frame();
       const figures = performance.now() - t;
+      // Every chart and the tables beside them.
       const drawn = () =>
         !document.querySelector('.dc-pending') &&
         !document.querySelector('.dc-trend[aria-busy="true"]') &&
-        document.querySelectorAll('.dc-trend svg.recharts-surface').length >= 4;
+        document.querySelectorAll('.dc-chart svg').length >= 4 &&
+        document.querySelectorAll('.dc-trend table').length >= 2;
       while (!drawn()) await frame();
       await frame();
       const charts = performance.now() - t;
@@ -63,6 +67,18 @@ function timeView(page: Page, act: 'open' | 'day', day?: string): Promise<Timing
     },
     [act, day ?? ''] as const,
   );
+}
+
+/** The longest main-thread task of the page left alone for a while: the floor of the task figures. */
+function idleLongest(page: Page): Promise<number> {
+  return page.evaluate(async () => {
+    const tasks: number[] = [];
+    const obs = new PerformanceObserver((list) => list.getEntries().forEach((e) => tasks.push(e.duration)));
+    obs.observe({ type: 'longtask', buffered: false } as PerformanceObserverInit);
+    await new Promise((r) => setTimeout(r, 500));
+    obs.disconnect();
+    return Math.max(0, ...tasks);
+  });
 }
 
 const rows: string[][] = [];
@@ -104,22 +120,35 @@ test(`Day Close over a ${YEARS}-year hotel`, async () => {
 
     const opens: Timing[] = [];
     const changes: Timing[] = [];
+    const years: Timing[] = [];
+    const frames: number[] = [];
+    const idle: number[] = [];
+    const lastYear = addDays(financialYearOf(today).startDate, -1);
     for (let i = 0; i < ROUNDS; i++) {
+      frames.push(await bareFrames(page));
+      idle.push(await idleLongest(page));
       opens.push(await timeView(page, 'open'));
-      // Each change goes to another day of the last weeks, so nothing is remembered from the last.
+      // Each change goes to another day of the last weeks, so nothing is remembered from the last;
+      // then to a day of the financial year before, where both years' charts are drawn anew.
       changes.push(await timeView(page, 'day', addDays(today, -1 - i * 3)));
+      years.push(await timeView(page, 'day', addDays(lastYear, -i * 5)));
       await page.keyboard.press('Escape');
       await page.locator('.rv-fin-gate').first().waitFor();
     }
     const y = `${YEARS}y, ${txs.length} postings, ${doc.bookings.length} stays`;
     const m = (xs: Timing[], k: keyof Timing) => `${ms(median(xs.map((x) => x[k])))} (p95 ${ms(pct(xs.map((x) => x[k]), 0.95))})`;
+    const frameFloor = ms(median(frames));
+    const idleTask = ms(Math.max(...idle));
     rows.push(
-      [y, 'open Day Close → figures shown (median, p95)', m(opens, 'figures'), `target 300 ms; in Node: the day's figures ${ms(dayMs)}, bare pass over every posting ${ms(floor)}`],
-      [y, 'open Day Close → 30-day and FY charts drawn', m(opens, 'charts'), `target 500 ms; in Node: 30 days ${ms(thirtyMs)}, FY by month ${ms(yearMs)}`],
-      [y, 'longest main-thread task while opening', m(opens, 'longest'), 'target 50 ms'],
-      [y, 'change of business day → figures shown', m(changes, 'figures'), 'target 300 ms'],
-      [y, 'change of business day → charts drawn', m(changes, 'charts'), 'target 500 ms'],
-      [y, 'longest main-thread task on a change', m(changes, 'longest'), 'target 50 ms'],
+      [y, 'open Day Close → figures shown (median, p95)', m(opens, 'figures'), `target 300 ms; in Node: the day's figures ${ms(dayMs)}, bare pass over every posting ${ms(floor)}; two bare frames ${frameFloor}`],
+      [y, 'open Day Close → 30-day and FY charts drawn', m(opens, 'charts'), `target 500 ms; in Node: 30 days ${ms(thirtyMs)}, FY by month ${ms(yearMs)}; two bare frames ${frameFloor}`],
+      [y, 'longest main-thread task while opening', m(opens, 'longest'), `target 50 ms; longest task of the idle page ${idleTask}`],
+      [y, 'change of business day → figures shown', m(changes, 'figures'), `target 300 ms; two bare frames ${frameFloor}`],
+      [y, 'change of business day → charts drawn', m(changes, 'charts'), `target 500 ms; two bare frames ${frameFloor}`],
+      [y, 'longest main-thread task on a change of day', m(changes, 'longest'), `target 50 ms; longest task of the idle page ${idleTask}`],
+      [y, 'change into the year before → figures shown', m(years, 'figures'), `target 300 ms; two bare frames ${frameFloor}`],
+      [y, 'change into the year before → charts drawn', m(years, 'charts'), `target 500 ms; two bare frames ${frameFloor}`],
+      [y, 'longest main-thread task on a change of year', m(years, 'longest'), `target 50 ms; longest task of the idle page ${idleTask}`],
     );
     console.log(`(day figures checked in Node: ${fig.roomsSold} rooms sold, sum ${Math.round(sum)})`);
   } finally {

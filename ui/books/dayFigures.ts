@@ -270,35 +270,40 @@ export interface StayIndex {
 
 const stayIndexes = new WeakMap<readonly Booking[], { today: string; index: StayIndex }>();
 
-/** The stays of a list of bookings, kept per list: reopening a view over the same bookings reads no date again. */
-export function indexStays(bookings: readonly Booking[], today: string): StayIndex {
+/**
+ * The stays of a list of bookings, kept per list: reopening a view over the same bookings reads no
+ * date again. Years of bookings are a long read: it pauses every few thousand.
+ */
+export function* indexStaysSteps(bookings: readonly Booking[], today: string): Generator<void, StayIndex, void> {
   const kept = stayIndexes.get(bookings);
   if (kept && kept.today === today) return kept.index;
-  const index = buildStayIndex(bookings, today);
-  stayIndexes.set(bookings, { today, index });
-  return index;
-}
-
-function buildStayIndex(bookings: readonly Booking[], today: string): StayIndex {
   const stays: StayNights[] = [];
   const reservations: Booking[] = [];
-  for (const b of bookings) {
+  for (let i = 0; i < bookings.length; i++) {
+    if (i % STEP_RECORDS === STEP_RECORDS - 1) yield;
+    const b = bookings[i];
     if (b.status === 'advance') reservations.push(b);
     else if (arrived(b)) {
       const n = stayNights(b, today);
       if (n) stays.push(n);
     }
   }
-  return { stays, reservations };
+  const index = { stays, reservations };
+  stayIndexes.set(bookings, { today, index });
+  return index;
 }
 
+export const indexStays = (bookings: readonly Booking[], today: string) => finish(indexStaysSteps(bookings, today));
+
 /** Distinct known rooms held on each night from `from` to `to`. */
-function roomsSoldByDay(index: StayIndex, from: string, to: string, known: ReadonlySet<string>): Map<string, number> {
+function* roomsSoldByDay(index: StayIndex, from: string, to: string, known: ReadonlySet<string>): Generator<void, Map<string, number>, void> {
   // Nights are walked by position in the list of days: a year of stays costs no date arithmetic.
   const days = daysBetween(from, to);
   const position = new Map(days.map((d, i) => [d, i] as const));
   const sets: (Set<string> | undefined)[] = new Array(days.length);
+  let seen = 0;
   for (const s of index.stays) {
+    if (++seen % STEP_RECORDS === 0) yield;
     if (s.until <= from || s.arrival > to) continue;
     const rooms = (s.booking.roomIds ?? []).filter((id) => known.has(id));
     if (!rooms.length) continue;
@@ -375,15 +380,20 @@ function stayLine(b: Booking, arrival: string, departure: string, rooms: Readonl
 // day's outstanding credit is then a search and a short walk instead of a pass over the whole book.
 const creditLists = new WeakMap<PostingTimeline, PostingTimeline>();
 
-function creditPostings(timeline: PostingTimeline): PostingTimeline {
-  let list = creditLists.get(timeline);
-  if (!list) creditLists.set(timeline, (list = timeline.filter((e) => e.tx.metadata?.creditCustomerId)));
+function* creditPostings(timeline: PostingTimeline): Generator<void, PostingTimeline, void> {
+  const kept = creditLists.get(timeline);
+  if (kept) return kept;
+  const list: TimedPosting[] = [];
+  for (let i = 0; i < timeline.length; i++) {
+    if (i % STEP_POSTINGS === STEP_POSTINGS - 1) yield;
+    if (timeline[i].tx.metadata?.creditCustomerId) list.push(timeline[i]);
+  }
+  creditLists.set(timeline, list);
   return list;
 }
 
-/** Outstanding Pay Later credit at the end of the day, over every posting up to then. */
-function creditAt(timeline: PostingTimeline, end: number): { outstanding: number; guests: number } {
-  const list = creditPostings(timeline);
+/** Outstanding Pay Later credit at the end of the day, over the Pay Later postings up to then. */
+function creditAt(list: PostingTimeline, end: number): { outstanding: number; guests: number } {
   const picked: Transaction[] = [];
   for (let i = firstBefore(list, end); i < list.length; i++) picked.push(list[i].tx);
   let outstanding = 0;
@@ -398,12 +408,17 @@ function creditAt(timeline: PostingTimeline, end: number): { outstanding: number
   return { outstanding, guests };
 }
 
-export function dayFigures(input: DayInput, day: string): DayFigures {
+/**
+ * The day's figures, pausing while the stays and the Pay Later postings are first read (both are
+ * kept for the next day asked); the day's own work is short.
+ */
+export function* dayFiguresSteps(input: DayInput, day: string): Generator<void, DayFigures, void> {
+  const index = input.stays ?? (yield* indexStaysSteps(input.bookings, input.today));
+  const credit = yield* creditPostings(input.timeline);
   const start = dayStart(day);
   const end = dayStart(addDays(day, 1));
   const postings = postingsBetween(input.timeline, start, end).map((p) => p.tx);
   const money = dayMoney(postings, input);
-  const index = input.stays ?? indexStays(input.bookings, input.today);
   const known = new Set(input.rooms.map((r) => r.id));
   const roomNumbers = new Map(input.rooms.map((r) => [r.id, String(r.number ?? '')] as const));
   const outOfOrder = roomsOutOfOrder(input.rooms, input.history, day, input.today);
@@ -447,7 +462,7 @@ export function dayFigures(input: DayInput, day: string): DayFigures {
     ...money,
     collections: byMode,
     collected: byMode.Cash + byMode.Online + byMode.Bank,
-    guestCredit: creditAt(input.timeline, end),
+    guestCredit: creditAt(credit, end),
     arrivals,
     departures,
     dueOut,
@@ -489,45 +504,69 @@ function point(key: string, roomsSold: number, roomsAvailable: number, roomReven
 
 export type TrendInput = Omit<DayInput, 'guestNames'>;
 
+/** Rooms not out of order on the day. */
+const roomsAvailableOn = (input: TrendInput, day: string) =>
+  Math.max(0, input.rooms.length - roomsOutOfOrder(input.rooms, input.history, day, input.today).length);
+
+/** The money of the postings from the start of `from` to the end of `to`. */
+function moneyBetween(input: TrendInput, from: string, to: string, ledgers: Ledger[]): DayMoney {
+  const postings = postingsBetween(input.timeline, dayStart(from), dayStart(addDays(to, 1))).map((p) => p.tx);
+  return dayMoney(postings, input, ledgers);
+}
+
 /**
- * One point per business day from `from` to `to`, a day per step: a year of a busy book is long
- * work, and the screen runs it between frames.
+ * One point per business day from `from` to `to`, a day per step: the screen runs the steps between
+ * frames. Nothing is done before the first pause, so a caller may start it in a busy moment.
  */
 export function* dailyTrendSteps(input: TrendInput, from: string, to: string): Generator<void, TrendPoint[], void> {
   if (from > to) return [];
-  const index = input.stays ?? indexStays(input.bookings, input.today);
-  const known = new Set(input.rooms.map((r) => r.id));
-  const sold = roomsSoldByDay(index, from, to, known);
+  yield;
+  const index = input.stays ?? (yield* indexStaysSteps(input.bookings, input.today));
+  const sold = yield* roomsSoldByDay(index, from, to, new Set(input.rooms.map((r) => r.id)));
   const ledgers = moneyLedgers(input);
   const out: TrendPoint[] = [];
   for (const day of daysBetween(from, to)) {
     yield;
-    const postings = postingsBetween(input.timeline, dayStart(day), dayStart(addDays(day, 1))).map((p) => p.tx);
-    const money = dayMoney(postings, input, ledgers);
-    const available = Math.max(0, input.rooms.length - roomsOutOfOrder(input.rooms, input.history, day, input.today).length);
-    out.push(point(day, sold.get(day) ?? 0, available, money.roomRevenue, money.restaurantRevenue));
+    const money = moneyBetween(input, day, day, ledgers);
+    out.push(point(day, sold.get(day) ?? 0, roomsAvailableOn(input, day), money.roomRevenue, money.restaurantRevenue));
   }
   return out;
 }
 
 /**
  * One point per calendar month from the month of `from` to the month of `to`, each counting only
- * the days between them (the last month runs to `to`: month to date).
+ * the days between them (the last month runs to `to`: month to date), a month per step. Rooms are
+ * counted night by night; the money is read over the month's postings at once, which is the sum
+ * of its days' (a ledger's movement adds up over postings).
  */
 export function* monthlyTrendSteps(input: TrendInput, from: string, to: string): Generator<void, TrendPoint[], void> {
-  const days = yield* dailyTrendSteps(input, from, to);
-  const months = new Map<string, { sold: number; available: number; room: number; restaurant: number }>();
-  for (const d of days) {
-    const key = d.key.slice(0, 7);
-    let m = months.get(key);
-    if (!m) months.set(key, (m = { sold: 0, available: 0, room: 0, restaurant: 0 }));
-    m.sold += d.roomsSold;
-    m.available += d.roomsAvailable;
-    m.room += d.roomRevenue;
-    m.restaurant += d.restaurantRevenue;
+  if (from > to) return [];
+  yield;
+  const index = input.stays ?? (yield* indexStaysSteps(input.bookings, input.today));
+  const sold = yield* roomsSoldByDay(index, from, to, new Set(input.rooms.map((r) => r.id)));
+  const ledgers = moneyLedgers(input);
+  const out: TrendPoint[] = [];
+  for (let first = from; first <= to; ) {
+    yield;
+    const [y, m] = first.split('-').map(Number);
+    const monthEnd = `${first.slice(0, 8)}${String(new Date(y, m, 0).getDate()).padStart(2, '0')}`;
+    const last = monthEnd < to ? monthEnd : to;
+    let roomsSold = 0;
+    let available = 0;
+    for (const day of daysBetween(first, last)) {
+      roomsSold += sold.get(day) ?? 0;
+      available += roomsAvailableOn(input, day);
+    }
+    const money = moneyBetween(input, first, last, ledgers);
+    out.push(point(first.slice(0, 7), roomsSold, available, money.roomRevenue, money.restaurantRevenue));
+    first = addDays(last, 1);
   }
-  return [...months].map(([key, m]) => point(key, m.sold, m.available, m.room, m.restaurant));
+  return out;
 }
+
+/** Records read between pauses (a few milliseconds' worth on a slow machine). */
+const STEP_RECORDS = 2000;
+const STEP_POSTINGS = 20_000;
 
 function finish<T>(steps: Generator<void, T, void>): T {
   for (;;) {
@@ -536,6 +575,7 @@ function finish<T>(steps: Generator<void, T, void>): T {
   }
 }
 
+export const dayFigures = (input: DayInput, day: string) => finish(dayFiguresSteps(input, day));
 export const dailyTrend = (input: TrendInput, from: string, to: string) => finish(dailyTrendSteps(input, from, to));
 export const monthlyTrend = (input: TrendInput, from: string, to: string) => finish(monthlyTrendSteps(input, from, to));
 

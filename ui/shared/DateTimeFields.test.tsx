@@ -41,6 +41,24 @@ describe('the date field', () => {
     expect(stored()).toBe('2027-01-31');
   });
 
+  test('a last day: a later typed day is refused with the reason, the keys and the calendar stop at it', () => {
+    const seen: string[] = [];
+    function Capped() {
+      const [value, setValue] = useState('2026-12-16');
+      return <DateField label="Business day" value={value} max="2026-12-17" onChange={(v) => (seen.push(v), setValue(v))} />;
+    }
+    render(<Capped />);
+    fireEvent.change(field('Business day'), { target: { value: '18 Dec 2026' } });
+    expect(field('Business day')).toHaveAccessibleDescription('Choose a day up to 17 Dec 2026');
+    expect(seen).toEqual([]);
+    fireEvent.change(field('Business day'), { target: { value: '16 Dec 2026' } });
+    fireEvent.keyDown(field('Business day'), { key: 'PageUp' });
+    expect(seen).toEqual(['2026-12-17']);
+    fireEvent.click(screen.getByRole('button', { name: 'Choose date' }));
+    expect(screen.getByRole('button', { name: '18 Dec 2026' })).toBeDisabled();
+    expect(screen.getByRole('button', { name: '17 Dec 2026' })).toBeEnabled();
+  });
+
   test('a text that is no date keeps the last date and says what to type', () => {
     const seen: string[] = [];
     render(<Harness kind="date" initial="2026-12-16" seen={seen} />);

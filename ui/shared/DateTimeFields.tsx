@@ -16,6 +16,11 @@ interface FieldProps {
   className?: string;
 }
 
+interface DateFieldProps extends FieldProps {
+  /** The last day that may be chosen ("YYYY-MM-DD"); later days are refused as typed and not offered. */
+  max?: string;
+}
+
 /**
  * The text a field shows: the typed text while it is being typed, the stored value in the shown
  * form otherwise. A value changed from outside replaces the text; a text that reads as the value
@@ -44,14 +49,17 @@ function FieldShell(p: { id: string; label: string; hintId: string; hint: string
   );
 }
 
-export function DateField(p: FieldProps) {
+export function DateField(p: DateFieldProps) {
   const id = useId();
   const hintId = `${id}-hint`;
   const [text, setText] = useFieldText(p.value, parseDateText, showDate);
   const [open, setOpen] = useState(false);
   const input = useRef<HTMLInputElement>(null);
   const box = useRef<HTMLDivElement>(null);
-  const bad = text.trim() !== '' && parseDateText(text) === null;
+  const typed = parseDateText(text);
+  const late = typed !== null && p.max !== undefined && typed > p.max;
+  const bad = text.trim() !== '' && (typed === null || late);
+  const allowed = (iso: string) => p.max === undefined || iso <= p.max;
 
   // The calendar closes when a click or the focus goes anywhere else.
   useEffect(() => {
@@ -68,12 +76,13 @@ export function DateField(p: FieldProps) {
   }, [open]);
 
   const take = (iso: string) => {
+    if (!allowed(iso)) iso = p.max!;
     setText(showDate(iso));
     if (iso !== p.value) p.onChange(iso);
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
-    const from = parseDateText(text) ?? (p.value || localDateISO());
+    const from = typed ?? (p.value || localDateISO());
     const step: Record<string, [number, number]> = { ArrowUp: [1, 0], ArrowDown: [-1, 0], PageUp: [0, 1], PageDown: [0, -1] };
     if (e.key === 'ArrowDown' && e.altKey) {
       e.preventDefault();
@@ -85,7 +94,13 @@ export function DateField(p: FieldProps) {
   };
 
   return (
-    <FieldShell id={id} label={p.label} hintId={hintId} hint={bad ? 'Type a date like 05 Jun 2025' : null} className={p.className}>
+    <FieldShell
+      id={id}
+      label={p.label}
+      hintId={hintId}
+      hint={late ? `Choose a day up to ${showDate(p.max!)}` : bad ? 'Type a date like 05 Jun 2025' : null}
+      className={p.className}
+    >
       <div className="rv-datefield" ref={box}>
         <input
           ref={input}
@@ -103,11 +118,11 @@ export function DateField(p: FieldProps) {
           onChange={(e) => {
             setText(e.target.value);
             const iso = parseDateText(e.target.value);
-            if (iso && iso !== p.value) p.onChange(iso);
+            if (iso && iso !== p.value && allowed(iso)) p.onChange(iso);
           }}
           onBlur={() => {
             const iso = parseDateText(text);
-            if (iso) setText(showDate(iso));
+            if (iso && allowed(iso)) setText(showDate(iso));
             else if (!text.trim()) setText(showDate(p.value));
           }}
         />
@@ -125,8 +140,9 @@ export function DateField(p: FieldProps) {
         </button>
         {open ? (
           <Calendar
-            value={parseDateText(text) ?? p.value}
+            value={typed && allowed(typed) ? typed : p.value}
             label={p.label}
+            max={p.max}
             onPick={(iso) => {
               take(iso);
               setOpen(false);
@@ -160,7 +176,7 @@ function monthWeeks(iso: string): (string | null)[][] {
   return weeks;
 }
 
-function Calendar(p: { value: string; label: string; onPick(iso: string): void; onClose(): void }) {
+function Calendar(p: { value: string; label: string; max?: string; onPick(iso: string): void; onClose(): void }) {
   const [focus, setFocus] = useState(() => p.value || localDateISO());
   const grid = useRef<HTMLTableElement>(null);
   const today = localDateISO();
@@ -189,7 +205,9 @@ function Calendar(p: { value: string; label: string; onPick(iso: string): void; 
       p.onClose();
     } else if (moves[e.key] && e.target instanceof HTMLElement && e.target.dataset.day) {
       e.preventDefault();
-      setFocus(moves[e.key]());
+      // The keys stop at the last day that may be chosen: a day past it cannot hold the focus.
+      const next = moves[e.key]();
+      setFocus(p.max !== undefined && next > p.max ? p.max : next);
     }
   };
 
@@ -234,6 +252,7 @@ function Calendar(p: { value: string; label: string; onPick(iso: string): void; 
                       aria-label={showDate(iso)}
                       aria-current={iso === today ? 'date' : undefined}
                       className={`rv-calendar-day${iso === p.value ? ' is-on' : ''}`}
+                      disabled={p.max !== undefined && iso > p.max}
                       onClick={() => p.onPick(iso)}
                     >
                       {Number(iso.slice(8))}

@@ -40,12 +40,13 @@ function advance<T>(steps: Generator<unknown, T, void>, budgetMs: number): Run<T
 }
 
 /**
- * The result of `start()`'s steps once they have all run, or `null` while they run. A change of
+ * The result of `start()`'s steps once they have all run, or `null` while they run. Up to
+ * `firstBudgetMs` of them run while the screen is drawn (0: none, when that draw is busy enough). A change of
  * `start` (keep it stable with `useCallback`/`useMemo`) drops the running computation and begins
  * the new one; `null` skips the work altogether.
  */
-export function useStepped<T>(start: (() => Generator<unknown, T, void>) | null): T | null {
-  const first = useMemo(() => (start ? advance(start(), FIRST_BUDGET_MS) : null), [start]);
+export function useStepped<T>(start: (() => Generator<unknown, T, void>) | null, firstBudgetMs = FIRST_BUDGET_MS): T | null {
+  const first = useMemo(() => (start ? advance(start(), firstBudgetMs) : null), [start, firstBudgetMs]);
   const [later, setLater] = useState<{ first: unknown; value: T } | null>(null);
   useEffect(() => {
     if (!first || first.done) return;

@@ -2,15 +2,15 @@
 // records, the trends of the last 30 days and of the financial year, "Close Day" (recorded in the
 // audit trail, with the day's report printed), and the setting that locks closed days.
 
-import { useEffect, useMemo, useState } from 'react';
+import { startTransition, useEffect, useMemo, useState } from 'react';
 import { dataApi } from '../../store';
 import type { Booking, CompanyDetails, Customer, DayCloseState, FinancialYear, Ledger, LedgerGroup, Room } from '../../store';
 import {
   dailyTrend,
   dailyTrendSteps,
-  dayFigures,
+  dayFiguresSteps,
   financialYearOf,
-  indexStays,
+  indexStaysSteps,
   monthlyTrend,
   monthlyTrendSteps,
   roomHistory,
@@ -20,6 +20,7 @@ import {
 } from '../../books/dayFigures';
 import { addDays, localDateOf } from '../../books/stay';
 import { confirmDialog } from '../../shared/confirm';
+import { DateField } from '../../shared/DateTimeFields';
 import { formatDate, formatDateTime } from '../../shared/format';
 import { PasskeyPrompt } from '../../shared/PasskeyPrompt';
 import { errorText } from '../../shared/ports';
@@ -64,6 +65,19 @@ async function loadExtra(): Promise<Extra> {
   return { rooms: rooms ?? [], customers: customers ?? [], housekeeping, company: company ?? null };
 }
 
+/**
+ * The trends run after the day's figures are on screen, not in the same task: the figures alone
+ * take a good part of a frame on a long book.
+ */
+const TREND_FIRST_BUDGET_MS = 0;
+
+/** The latest value that was not null. */
+function useKept<T>(value: T | null): T | null {
+  const [kept, setKept] = useState(value);
+  if (value !== null && value !== kept) setKept(value);
+  return value ?? kept;
+}
+
 export function DayCloseView(props: DayCloseViewProps) {
   const { timeline, bookings, ledgers, groups, financialYears, canEdit, dayClose } = props;
   const today = localDateOf(new Date());
@@ -75,7 +89,7 @@ export function DayCloseView(props: DayCloseViewProps) {
   useEffect(() => {
     let live = true;
     loadExtra()
-      .then((x) => live && setExtra(x))
+      .then((x) => live && startTransition(() => setExtra(x)))
       .catch((err) => {
         Toast.error(`Could not load the day's records: ${errorText(err)}`, 6000);
         if (live) setExtra({ rooms: [], customers: [], housekeeping: [], company: null });
@@ -85,14 +99,19 @@ export function DayCloseView(props: DayCloseViewProps) {
     };
   }, []);
 
-  const stays = useMemo(() => indexStays(bookings, today), [bookings, today]);
   const history = useMemo(() => roomHistory(extra?.housekeeping ?? []), [extra]);
   const guestNames = useMemo(() => new Map((extra?.customers ?? []).map((c) => [c.id, c.name] as const)), [extra]);
+  // The stays are read from the bookings once, a slice at a time (and kept for the next opening),
+  // before the figures and the trends that all need them.
+  const stays = useStepped(useMemo(() => () => indexStaysSteps(bookings, today), [bookings, today]));
   const input: TrendInput | null = useMemo(
-    () => (extra ? { ledgers, groups, rooms: extra.rooms, bookings, timeline, history, today, stays } : null),
+    () => (extra && stays ? { ledgers, groups, rooms: extra.rooms, bookings, timeline, history, today, stays } : null),
     [extra, ledgers, groups, bookings, timeline, history, today, stays],
   );
-  const figures = useMemo(() => (input ? dayFigures({ ...input, guestNames }, day) : null), [input, guestNames, day]);
+  const figuresStart = useMemo(() => (input ? () => dayFiguresSteps({ ...input, guestNames }, day) : null), [input, guestNames, day]);
+  // A change of day shows the day before's figures, dimmed, for the moment the new ones take.
+  const shownFigures = useKept(useStepped(figuresStart));
+  const figures = shownFigures?.day === day ? shownFigures : null;
 
   const fy = useMemo(() => {
     const stored = financialYears.find((y) => y.startDate <= day && day <= y.endDate);
@@ -102,8 +121,11 @@ export function DayCloseView(props: DayCloseViewProps) {
   const toDay = day < fy.endDate ? day : fy.endDate;
   const dailyStart = useMemo(() => (input ? () => dailyTrendSteps(input, dailyFrom, day) : null), [input, dailyFrom, day]);
   const monthlyStart = useMemo(() => (input ? () => monthlyTrendSteps(input, fy.startDate, toDay) : null), [input, fy, toDay]);
-  const daily = useStepped(dailyStart);
-  const monthly = useStepped(monthlyStart);
+  const daily = useStepped(dailyStart, TREND_FIRST_BUDGET_MS);
+  const monthly = useStepped(monthlyStart, TREND_FIRST_BUDGET_MS);
+  // A change of day keeps the charts it had, dimmed, until the new ones are added up.
+  const shownDaily = useKept(useMemo(() => (daily ? { points: daily } : null), [daily]));
+  const shownMonthly = useKept(useMemo(() => (monthly ? { points: monthly, label: fy.label } : null), [monthly, fy.label]));
 
   const closed = closedDayOf(dayClose, day);
   const problem = closeDayProblem(dayClose, day, today);
@@ -185,10 +207,7 @@ export function DayCloseView(props: DayCloseViewProps) {
           <button type="button" className="rv-btn rv-btn-small" aria-label="Previous day" onClick={() => setDay((d) => addDays(d, -1))}>
             ‹
           </button>
-          <label className="rv-inline-field">
-            <span>Business day</span>
-            <input type="date" aria-label="Business day" max={today} value={day} onChange={(e) => e.target.value && setDay(e.target.value)} />
-          </label>
+          <DateField label="Business day" className="dc-day-field" value={day} max={today} onChange={setDay} />
           <button type="button" className="rv-btn rv-btn-small" aria-label="Next day" disabled={day >= today} onClick={() => setDay((d) => (d < today ? addDays(d, 1) : d))}>
             ›
           </button>
@@ -228,15 +247,15 @@ export function DayCloseView(props: DayCloseViewProps) {
         </span>
       </label>
 
-      {!figures ? (
+      {!shownFigures ? (
         <div role="status" aria-label="Loading the day's figures" className="rv-fin-skeleton">
           <div />
           <div />
         </div>
       ) : (
-        <>
+        <div className="dc-day-body" aria-busy={!figures || undefined}>
           <div className="dc-groups" data-testid="day-figures">
-            {figureGroups(figures).map((g) => (
+            {figureGroups(shownFigures).map((g) => (
               <section key={g.title} className="rv-card dc-group" aria-label={g.title}>
                 <h3>{g.title}</h3>
                 <dl>
@@ -253,13 +272,17 @@ export function DayCloseView(props: DayCloseViewProps) {
               </section>
             ))}
           </div>
-          <DayStays figures={figures} className="dc-lists" />
-        </>
+          <DayStays figures={shownFigures} className="dc-lists" />
+        </div>
       )}
 
-      {daily ? <TrendCharts title="Last 30 days" points={daily} /> : <p className="rv-muted dc-pending" role="status">Drawing the last 30 days…</p>}
-      {monthly ? (
-        <TrendCharts title={`Financial year ${fy.label} by month`} points={monthly} />
+      {shownDaily ? (
+        <TrendCharts title="Last 30 days" points={shownDaily.points} busy={daily === null} />
+      ) : (
+        <p className="rv-muted dc-pending" role="status">Drawing the last 30 days…</p>
+      )}
+      {shownMonthly ? (
+        <TrendCharts title={`Financial year ${shownMonthly.label} by month`} points={shownMonthly.points} busy={monthly === null} />
       ) : (
         <p className="rv-muted dc-pending" role="status">Adding up the financial year…</p>
       )}
