@@ -145,7 +145,8 @@ test.each(ROOMS)('the room calendar of a %d-room hotel', async (roomCount) => {
     // so all of it is read.
     const backDays = Math.min(365, days - 10);
     const back = await page.evaluate(async ([target, want]) => {
-      const el = document.querySelector<HTMLInputElement>('input[aria-label="Go to date"]')!;
+      // The "Go to" field, by its label.
+      const el = document.getElementById(document.querySelector<HTMLLabelElement>('.fo-cal-goto label')!.htmlFor) as HTMLInputElement;
       const t = performance.now();
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(el, target);
       el.dispatchEvent(new Event('input', { bubbles: true }));
