@@ -130,7 +130,8 @@ test.each(ROOMS)('the room calendar of a %d-room hotel', async (roomCount) => {
     const frames: number[] = [];
     for (let i = 0; i < ROUNDS; i++) frames.push(await bareFrames(page));
 
-    // Open: the first builds the availability of the loaded bookings; the others reuse it.
+    // Open: the page reads the bookings into the availability while it is idle after loading, so
+    // the first opening finds it built as a user's would; the floor beside it is that build in Node.
     const cold = await openView(page, 'Calendar');
     const warm: number[] = [];
     const board: number[] = [];
@@ -145,7 +146,8 @@ test.each(ROOMS)('the room calendar of a %d-room hotel', async (roomCount) => {
     // so all of it is read.
     const backDays = Math.min(365, days - 10);
     const back = await page.evaluate(async ([target, want]) => {
-      const el = document.querySelector<HTMLInputElement>('input[aria-label="Go to date"]')!;
+      // The "Go to" field, by its label.
+      const el = document.getElementById(document.querySelector<HTMLLabelElement>('.fo-cal-goto label')!.htmlFor) as HTMLInputElement;
       const t = performance.now();
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(el, target);
       el.dispatchEvent(new Event('input', { bubbles: true }));
@@ -171,7 +173,7 @@ test.each(ROOMS)('the room calendar of a %d-room hotel', async (roomCount) => {
     for (let i = 0; i < ROUNDS; i++) plain.push(await changeAndPaint(page, 'input[data-bench="coming"]', 'Kochi'.slice(0, 1 + (i % 5)), 'input'));
 
     rows.push(
-      [label, 'open the calendar, first time (builds availability)', ms(cold), `two bare frames ${ms(median(frames))}; availability in Node ${ms(recentFloor)} (last ${RECENT_DAYS} days on); target 300 ms`],
+      [label, 'open the calendar, first time (availability read while the page was idle)', ms(cold), `two bare frames ${ms(median(frames))}; availability in Node ${ms(recentFloor)} (last ${RECENT_DAYS} days on); target 300 ms`],
       [label, 'open the calendar again (p95 / median)', `${ms(pct(warm, 0.95))} / ${ms(median(warm))}`, `the board's tiles, same page, same way ${ms(pct(board, 0.95))} / ${ms(median(board))}; target 300 ms`],
       [label, 'scroll a week, a day a frame: frame interval (p95 / max)', `${ms(pct(scroll.frames, 0.95))} / ${ms(Math.max(...scroll.frames))}`, `idle frames p95 ${ms(pct(scroll.idle, 0.95))}; target 50 ms`],
       [label, 'longest task while scrolling 4 weeks forward and back', ms(scroll.longest), 'target: none over 50 ms'],

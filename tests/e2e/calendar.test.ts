@@ -209,7 +209,7 @@ describe('a jump before the months read first', () => {
     await page.getByRole('button', { name: 'Calendar', exact: true }).click();
     await page.getByTestId('room-calendar').waitFor();
     for (const day of ['2025-06-01', '2025-01-01']) {
-      await page.getByLabel('Go to date').fill(day);
+      await page.getByLabel('Go to', { exact: true }).fill(day);
       await waitFor(async () => ((await page.getByTestId('calendar-range').textContent())?.startsWith(listDate(day)) ? true : null), `the calendar at ${day}`);
     }
     await bar('101', 'Old Guest', page).waitFor();

@@ -5,7 +5,8 @@
 
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { flushSync } from 'react-dom';
-import { useVirtualizer } from '@tanstack/react-virtual';
+import { observeElementOffset, useVirtualizer } from '@tanstack/react-virtual';
+import { DateField } from '../../shared/DateTimeFields';
 import { Modal } from '../../shared/Modal';
 import { Toast } from '../../shared/toast';
 import { exportCsv, savePdf } from '../../shared/exportTable';
@@ -151,7 +152,7 @@ const CalendarRowView = memo(function CalendarRowView({ row, top, width, from, t
                 style={{ left: x(d), width: colW }}
               >
                 {over ? (
-                  <span className="fo-cal-over-value" data-mark={OVERBOOKED_MARK}>
+                  <span className="fo-cal-over-value">
                     {v.free}
                   </span>
                 ) : (
@@ -194,8 +195,8 @@ const CalendarRowView = memo(function CalendarRowView({ row, top, width, from, t
                 {overstay && s.expectedEnd < bar.to ? (
                   <span className="fo-cal-overstay" style={{ left: Math.max(0, (s.expectedEnd - bar.from) * colW - 2) }} aria-hidden="true" />
                 ) : null}
-                {/* The mark is drawn from data-mark by CSS: one element less for every bar. */}
-                <span className="fo-cal-bar-text" data-mark={bar.clash ? OVERBOOKED_MARK : STAY_MARKS[s.kind].mark}>
+                {/* The stay's mark is the text's background (see the style sheet). */}
+                <span className="fo-cal-bar-text">
                   {ctx.guestName(s.booking)}
                 </span>
               </div>
@@ -214,7 +215,7 @@ const CalendarRowView = memo(function CalendarRowView({ row, top, width, from, t
             const n = row.kind === 'waiting' ? availabilityOn(a, row.typeIndex, d).unassigned : counts![d - from];
             if (!n) return null;
             return (
-              <div key={d} className="fo-cal-count" data-mark={STAY_MARKS.reserved.mark} data-waiting={row.kind === 'waiting' ? row.typeIndex : 'untyped'} data-day={d} style={{ left: x(d) + 2, width: colW - 4 }}>
+              <div key={d} className="fo-cal-count" data-waiting={row.kind === 'waiting' ? row.typeIndex : 'untyped'} data-day={d} style={{ left: x(d) + 2, width: colW - 4 }}>
                 {n}
               </div>
             );
@@ -284,6 +285,18 @@ export function RoomCalendar({ source, rooms, floors, customers, filter, onOpenB
     estimateSize: (i) => ROW_HEIGHT[rows[i].kind],
     getItemKey: (i) => rows[i].key,
     overscan: 6,
+    // The rows' virtualiser hears every scroll of the grid; one across moves no row, and passed on
+    // it would redraw the grid twice (scrolling, then stopped) on top of the days' own redraw.
+    observeElementOffset: (instance, report) => {
+      let top: number | null = null;
+      let scrolling = false;
+      return observeElementOffset(instance, (offset, isScrolling) => {
+        if (offset === top && (isScrolling || !scrolling)) return;
+        top = offset;
+        scrolling = isScrolling;
+        report(offset, isScrolling);
+      });
+    },
     paddingStart: HEAD_H,
     scrollPaddingStart: HEAD_H,
   });
@@ -339,11 +352,12 @@ export function RoomCalendar({ source, rooms, floors, customers, filter, onOpenB
   const firstDay = firstDayOf(scrollX ?? 0);
   const shownFrom = colW ? Math.max(spanStart, spanStart + Math.floor((scrollX ?? 0) / colW) - 2) : firstDay;
   const shownTo = colW ? Math.min(spanEnd, spanStart + Math.ceil(((scrollX ?? 0) + viewW - LABEL_W) / colW) + 2) : firstDay + zoom;
-  // Rows draw whole weeks around the days in view, so a scroll redraws them once a week and
-  // only the headings and column lines in between.
+  // Rooms draw the whole weeks that hold the days in view, so a scroll redraws them once a week
+  // and only the headings and column lines in between. (A wider margin of weeks only adds bars
+  // to the first drawing: the redraws come as often.)
   const weekOf = (day: number) => spanStart + Math.floor((day - spanStart) / 7) * 7;
-  const drawFrom = Math.max(spanStart, weekOf(shownFrom) - 7);
-  const drawTo = Math.min(spanEnd, weekOf(shownTo) + 14);
+  const drawFrom = Math.max(spanStart, weekOf(shownFrom));
+  const drawTo = Math.min(spanEnd, weekOf(shownTo - 1) + 7);
 
   const loadHistory = useCallback(
     (keepDay: number) => {
@@ -642,10 +656,7 @@ export function RoomCalendar({ source, rooms, floors, customers, filter, onOpenB
           <button type="button" className="rv-btn rv-btn-small" onClick={() => jumpTo(today)}>Today</button>
           <button type="button" className="rv-btn rv-btn-small" aria-label={`Forward ${zoom} days`} title={`Forward ${zoom} days`} onClick={() => jumpTo(firstDay + zoom)}>›</button>
         </div>
-        <label className="fo-inline fo-cal-goto">
-          <span>Go to</span>
-          <input type="date" aria-label="Go to date" value={dateOfDay(firstDay)} onChange={(e) => jumpTo(dayOfDate(e.target.value))} />
-        </label>
+        <DateField className="fo-cal-goto" label="Go to" value={dateOfDay(firstDay)} onChange={(iso) => jumpTo(dayOfDate(iso))} />
         <strong className="fo-cal-range" data-testid="calendar-range">{formatDay(firstDay)} – {formatDay(lastShown - 1)}</strong>
         <div className="fo-mode" role="group" aria-label="Days shown">
           {ZOOMS.map((z) => (
@@ -658,7 +669,7 @@ export function RoomCalendar({ source, rooms, floors, customers, filter, onOpenB
       <div className="fo-cal-bar-tools">
         <ul className="fo-cal-legend" aria-label="Legend">
           {(['in-house', 'reserved', 'departed'] as const).map((k) => (
-            <li key={k}><span className={`fo-cal-key is-${k}`} aria-hidden="true">{STAY_MARKS[k].mark}</span>{STAY_MARKS[k].label}</li>
+            <li key={k}><span className={`fo-cal-key is-${k}`} aria-hidden="true" />{STAY_MARKS[k].label}</li>
           ))}
           <li><span className="fo-cal-key is-over" aria-hidden="true">{OVERBOOKED_MARK}</span>Overbooked (rooms short)</li>
           <li><span className="fo-cal-key is-today" aria-hidden="true" />Today</li>

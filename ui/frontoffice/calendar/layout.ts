@@ -26,11 +26,11 @@ export type CalendarRow =
 
 export const ROW_HEIGHT: Record<CalendarRow['kind'], number> = { type: 30, floor: 22, room: 34, waiting: 28, untyped: 28 };
 
-/** A stay's status as a mark beside its colour, as the board marks a room's status. */
-export const STAY_MARKS: Record<StayKind, { mark: string; label: string }> = {
-  'in-house': { mark: '●', label: 'In house' },
-  reserved: { mark: '◆', label: 'Reserved' },
-  departed: { mark: '○', label: 'Checked out' },
+/** A stay's status in words; on screen and on paper a drawn mark (dot, diamond, ring) goes beside its colour. */
+export const STAY_MARKS: Record<StayKind, { label: string }> = {
+  'in-house': { label: 'In house' },
+  reserved: { label: 'Reserved' },
+  departed: { label: 'Checked out' },
 };
 export const OVERBOOKED_MARK = '!';
 

@@ -192,6 +192,17 @@ export function ReceptionView() {
     () => availabilitySource({ bookings: lists.bookings, rooms: lists.rooms, roomTypes: lists.roomTypes, today }),
     [lists.bookings, lists.rooms, lists.roomTypes, today],
   );
+  // Reading years of bookings is most of building it: that is done while the page is idle, a
+  // slice at a time, so the calendar's first opening and the first overbooking check find it built.
+  useEffect(() => {
+    if (loading || typeof requestIdleCallback !== 'function') return;
+    let handle = 0;
+    const step = (deadline: IdleDeadline) => {
+      if (!availability.prepare(() => deadline.timeRemaining() > 2)) handle = requestIdleCallback(step);
+    };
+    handle = requestIdleCallback(step);
+    return () => cancelIdleCallback(handle);
+  }, [availability, loading]);
   const calendarFilter = useMemo(() => ({ floor: floorFilter, search: roomSearch }), [floorFilter, roomSearch]);
 
   const guestName = (b: Booking) => customers.get(b.customerId)?.name;

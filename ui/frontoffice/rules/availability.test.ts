@@ -1,6 +1,7 @@
 import {
   availabilityOn,
   availabilityRows,
+  availabilitySource,
   buildAvailability,
   dayOfDate,
   dayOfInstant,
@@ -101,6 +102,29 @@ describe('availability per day and room type', () => {
     for (let day = d('2026-12-18'); day < d('2026-12-27'); day++) {
       for (const t of [0, 1]) expect(availabilityOn(recent, t, day)).toEqual(availabilityOn(full, t, day));
     }
+  });
+
+  test('prepared a slice at a time, stopped and finished on first use, it counts as if built at once', () => {
+    const history = Array.from({ length: 5000 }, (_, i) => bk(`H${i}`, 'checked-out', '2025-01-01', '2025-01-03', { roomIds: ['s1'] }));
+    const bookings = [
+      ...history,
+      inHouse('A', 'd1', '2026-12-19', '2026-12-22'),
+      reserved('R', '2026-12-21', '2026-12-26', { roomTypeId: 't1', roomCount: 2 }),
+    ];
+    const input = { bookings, rooms, roomTypes, today: d(TODAY) };
+    const atOnce = availabilitySource(input).recent();
+    expect(atOnce.stays.map((x) => x.id)).toEqual(['A', 'R']);
+
+    const idle = availabilitySource(input);
+    let slices = 0;
+    expect(idle.prepare(() => ++slices < 2)).toBe(false);
+    expect(idle.prepare(() => true)).toBe(true);
+    expect(idle.recent()).toEqual(atOnce);
+
+    const interrupted = availabilitySource(input);
+    expect(interrupted.prepare(() => false)).toBe(false);
+    expect(interrupted.recent()).toEqual(atOnce);
+    expect(interrupted.prepare(() => false)).toBe(true);
   });
 
   test('rooms whose type was deleted are counted on a line of their own', () => {

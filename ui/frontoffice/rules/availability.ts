@@ -233,7 +233,44 @@ export interface AvailabilityInput {
 }
 
 /** Builds the counts once per change of the bookings or rooms; every look-up after is cheap. */
-export function buildAvailability({ bookings, rooms, roomTypes, today, since = -Infinity }: AvailabilityInput): Availability {
+export function buildAvailability(input: AvailabilityInput): Availability {
+  const reader = stayReader(input);
+  reader.read(input.bookings.length);
+  return countStays(input, reader.stays);
+}
+
+/**
+ * Reads the bookings into stays a slice at a time: with years of history the reading is most of
+ * the work (most bookings are checked out long ago and only looked at to be skipped), and it can be
+ * done before anyone asks.
+ */
+function stayReader({ bookings, today, since = -Infinity }: AvailabilityInput) {
+  const stays: Stay[] = [];
+  let next = 0;
+  // Stored instants compare as text: a departure before local midnight of `since` is skipped unread.
+  const sinceIso = Number.isFinite(since) ? new Date(Date.parse(`${dateOfDay(since)}T00:00:00`)).toISOString() : '';
+  return {
+    stays,
+    done: () => next >= bookings.length,
+    /** Reads up to `count` more bookings. */
+    read(count: number) {
+      const end = Math.min(bookings.length, next + count);
+      for (let i = next; i < end; i++) {
+        const b = bookings[i];
+        if (sinceIso && b.status === 'checked-out') {
+          const out = b.checkOutDate;
+          if (typeof out === 'string' && out.length === 24 && out.charCodeAt(23) === 90 && out < sinceIso) continue;
+        }
+        const s = stayOf(b, today);
+        if (s) stays.push(s);
+      }
+      next = end;
+    },
+  };
+}
+
+/** The counts over stays read from the bookings. */
+function countStays({ rooms, roomTypes, today, since = -Infinity }: AvailabilityInput, stays: Stay[]): Availability {
   const types: TypeLine[] = roomTypes.map((t) => ({ id: t.id, name: t.name, roomIds: [] }));
   const typeIndex = new Map(types.map((t, i) => [t.id, i] as const));
   const typeOfRoom = new Map<string, number>();
@@ -251,20 +288,10 @@ export function buildAvailability({ bookings, rooms, roomTypes, today, since = -
     typeOfRoom.set(r.id, i);
   }
 
-  const stays: Stay[] = [];
   const stayById = new Map<string, Stay>();
   let from = today;
   let to = today + 1;
-  // Stored instants compare as text: a departure before local midnight of `since` is skipped unread.
-  const sinceIso = Number.isFinite(since) ? new Date(Date.parse(`${dateOfDay(since)}T00:00:00`)).toISOString() : '';
-  for (const b of bookings) {
-    if (sinceIso && b.status === 'checked-out') {
-      const out = b.checkOutDate;
-      if (typeof out === 'string' && out.length === 24 && out.charCodeAt(23) === 90 && out < sinceIso) continue;
-    }
-    const s = stayOf(b, today);
-    if (!s) continue;
-    stays.push(s);
+  for (const s of stays) {
     stayById.set(s.id, s);
     if (s.start < from) from = s.start;
     if (s.end > to) to = s.end;
@@ -314,22 +341,43 @@ export function buildAvailability({ bookings, rooms, roomTypes, today, since = -
 /** Days of history the first build reads; older stays are read when the calendar is taken there. */
 export const RECENT_DAYS = 92;
 
+/** Bookings read between two looks at the clock while preparing. */
+const PREPARE_SLICE = 2048;
+
 export interface AvailabilitySource {
   /** Counts from `RECENT_DAYS` ago on: enough for today's and every later day's availability. */
   recent(): Availability;
   /** Counts over the whole history. */
   full(): Availability;
   hasFull(): boolean;
+  /**
+   * Builds `recent` ahead of its first use, a slice of the bookings at a time for as long as
+   * `more()` says there is time; true once it is built. What is left is read on first use.
+   */
+  prepare(more: () => boolean): boolean;
 }
 
-/** Builds on first use and keeps each build; the full one then answers for the recent one too. */
+/** Builds on first use (or while preparing) and keeps each build; the full one then answers for the recent one too. */
 export function availabilitySource(input: Omit<AvailabilityInput, 'since'>): AvailabilitySource {
+  const recentInput = { ...input, since: input.today - RECENT_DAYS };
+  let reader: ReturnType<typeof stayReader> | null = null;
   let recent: Availability | null = null;
   let full: Availability | null = null;
+  const buildRecent = (more: () => boolean) => {
+    reader ??= stayReader(recentInput);
+    while (!reader.done()) {
+      reader.read(PREPARE_SLICE);
+      if (!reader.done() && !more()) return null;
+    }
+    recent = countStays(recentInput, reader.stays);
+    reader = null;
+    return recent;
+  };
   return {
-    recent: () => full ?? (recent ??= buildAvailability({ ...input, since: input.today - RECENT_DAYS })),
+    recent: () => full ?? recent ?? buildRecent(() => true)!,
     full: () => (full ??= buildAvailability(input)),
     hasFull: () => full !== null,
+    prepare: (more) => full !== null || recent !== null || buildRecent(more) !== null,
   };
 }
 
