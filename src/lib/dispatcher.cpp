@@ -312,6 +312,7 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
         request.through = requiredWholeNumber(a, cmd, "through");
         if (lookup(a, "members")) request.members = requiredBytes(a, cmd, "members");
         request.removed = optionalStrings(a, cmd, "removed");
+        request.writeback = optionalFlag(a, cmd, "writeback");
         return fromResult(native->foldBegin(*env_, request));
     });
     add("db_fold_state", [native](const json& a) {

@@ -90,7 +90,7 @@ Json openedReply(const OpenedDocument& d) {
 // Base64 of a stream, three bytes at a time: what is left over waits for the next piece.
 class Base64Stream {
 public:
-    explicit Base64Stream(platform::OutputFile& out) : m_out(out) {}
+    Base64Stream(platform::OutputFile& out, bool writeback) : m_out(out), m_writeback(writeback) {}
     std::error_code add(std::string_view bytes) {
         m_pending.append(bytes);
         const std::size_t whole = m_pending.size() / 3 * 3;
@@ -114,13 +114,14 @@ private:
         if (auto ec = m_out.writeAll(text)) return ec;
         // The device writes what came before while the next piece is sealed.
         m_unsent += text.size();
-        if (m_unsent >= kWritebackAt) {
+        if (m_writeback && m_unsent >= kWritebackAt) {
             m_out.startWriteback();
             m_unsent = 0;
         }
         return {};
     }
     static constexpr std::size_t kWritebackAt = 16 * 1024 * 1024;
+    bool m_writeback = false;
     std::size_t m_unsent = 0;
     platform::OutputFile& m_out;
     std::string m_pending;
@@ -361,7 +362,7 @@ Result<Json> NativeStore::foldBegin(const Environment& env, const FoldRequest& r
     const std::string logText = readLogText(*dir);
     const fs::path stage = *dir / kStageFileName;
     job->thread = std::thread([job, base, applied, logText, stage, replacement = std::move(replacement),
-                               removed = request.removed]() mutable {
+                               removed = request.removed, writeback = request.writeback]() mutable {
         std::string error;
         try {
             auto next = std::make_shared<doc::Document>(*base);
@@ -383,7 +384,7 @@ Result<Json> NativeStore::foldBegin(const Environment& env, const FoldRequest& r
             std::error_code ec = out.create(stage);
             if (!ec) ec = out.writeAll("ENC:");
             crypto::Sealer sealer(crypto::installationKey());
-            Base64Stream text(out);
+            Base64Stream text(out, writeback);
             if (!ec) ec = text.add(sealer.iv());
             std::uint64_t plainBytes = 0;
             std::string piece, sealed;

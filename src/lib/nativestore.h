@@ -39,6 +39,10 @@ struct FoldRequest {
     std::uint64_t through = 0;       // fold the log's records up to this sequence number
     std::string members;             // members (packed as the page writes them) replacing the document's
     std::vector<std::string> removed;  // members the document no longer has
+    // Have the device write the stage while it is being sealed, so the final flush finds little
+    // left: for a fold nothing waits beside (the quit's). A fold beside the queue leaves the device
+    // to the log's flushes instead.
+    bool writeback = false;
 };
 
 struct FoldCommit {

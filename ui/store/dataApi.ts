@@ -1201,7 +1201,8 @@ export class DataApi {
   private async foldInHost(doc: DatabaseDocument, options: { fold?: boolean; requireBackup?: boolean }): Promise<void> {
     await this.settleBackground();
     const through = this.logSeq;
-    const args: Record<string, unknown> = { through };
+    // A step of the queue: no change waits beside it, so the device may write the stage as it goes.
+    const args: Record<string, unknown> = { through, writeback: true };
     if (this.snapshotOwed) args.members = await packReadMembers(doc);
     const begun = await this.call<{ job: number }>('db_fold_begin', args);
     await this.waitForHost(begun.job);
