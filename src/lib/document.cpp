@@ -75,6 +75,57 @@ Bytes Bytes::own(std::string text) {
 
 bool Member::isList() const { return list != nullptr || isListText(stored.view); }
 
+std::optional<std::vector<std::string_view>> Member::elements() const {
+    if (list) return list->elements;
+    return listElements(stored.view);
+}
+
+std::optional<std::string> topLevelString(std::string_view t, std::string_view field) {
+    // A JSON string's body, decoded only when it holds an escape.
+    auto body = [&t](std::size_t quote, std::size_t end) -> std::optional<std::string> {
+        const std::string_view raw = t.substr(quote + 1, end - quote - 2);
+        if (raw.find('\\') == std::string_view::npos) return std::string(raw);
+        const auto decoded = nlohmann::json::parse(t.substr(quote, end - quote), nullptr, false);
+        if (decoded.is_discarded() || !decoded.is_string()) return std::nullopt;
+        return decoded.get<std::string>();
+    };
+    std::size_t i = t.find_first_not_of(" \n\r\t");
+    if (i == std::string_view::npos || t[i] != '{') return std::nullopt;
+    int depth = 1;
+    bool keyNext = true;  // the next string at depth 1 names a field
+    for (++i; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '"') {
+            const std::size_t end = valueEnd(t, i);
+            if (end == std::string_view::npos) return std::nullopt;
+            if (depth == 1 && keyNext) {
+                const auto key = body(i, end);
+                std::size_t at = t.find_first_not_of(" \n\r\t", end);
+                if (!key || at == std::string_view::npos || t[at] != ':') return std::nullopt;
+                at = t.find_first_not_of(" \n\r\t", at + 1);
+                if (at == std::string_view::npos) return std::nullopt;
+                if (*key == field) {
+                    if (t[at] != '"') return std::nullopt;
+                    const std::size_t valueStop = valueEnd(t, at);
+                    if (valueStop == std::string_view::npos) return std::nullopt;
+                    return body(at, valueStop);
+                }
+                keyNext = false;
+                i = at - 1;
+            } else {
+                i = end - 1;
+            }
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0) return std::nullopt;
+        } else if (c == ',' && depth == 1) {
+            keyNext = true;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::vector<std::string_view>> listElements(std::string_view t) {
     std::size_t i = t.find_first_not_of(" \n\r\t");
     if (i == std::string_view::npos || t[i] != '[') return std::nullopt;

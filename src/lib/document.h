@@ -35,6 +35,8 @@ struct Member {
     Bytes stored;            // the value's bytes, unless `list` holds it
     std::shared_ptr<List> list;  // shared between documents until one of them edits it
     bool isList() const;
+    // The list's elements, from its edited list or its stored text; nullopt when it is not a list.
+    std::optional<std::vector<std::string_view>> elements() const;
 };
 
 class Document {
@@ -66,6 +68,11 @@ private:
 
 // The stored elements of a JSON array text, or nullopt when it is not one.
 std::optional<std::vector<std::string_view>> listElements(std::string_view text);
+
+// The string the top-level field `field` of an object's JSON text holds, escapes decoded; nullopt when
+// the text is not an object, or the field is missing or holds anything but a string. Reads only as
+// far as the field (the writer never repeats a key), skipping nested values and strings whole.
+std::optional<std::string> topLevelString(std::string_view object, std::string_view field);
 
 // A value as the interface writes it at `depth` (JSON.stringify(…, null, 2) nested that deep).
 std::string valueText(const nlohmann::ordered_json& value, int depth);

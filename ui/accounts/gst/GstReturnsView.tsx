@@ -14,7 +14,6 @@ import { StayDocument, printStayDocument, PRODUCT_NAME, type DocumentData } from
 import { issuedGstView } from '../../documents/gstView';
 import {
   buildGstr1,
-  documentsByMonth,
   gstr1CsvFiles,
   gstr1Json,
   outputTaxByMonth,
@@ -103,6 +102,8 @@ function HsnTable({ rows }: { rows: HsnRow[] }) {
 /** Documents listed at first; the rest on request (a busy restaurant issues a thousand a month). */
 const LIST_AT_ONCE = 100;
 
+const NO_DOCUMENTS: GstDocument[] = [];
+
 const itemsText = (items: RateItem[]) => items.map((it) => `${it.rate}%`).join(', ');
 
 export interface GstReturnsViewProps {
@@ -114,34 +115,33 @@ export interface GstReturnsViewProps {
 
 export function GstReturnsView({ allTransactions, settings, company, printConfig }: GstReturnsViewProps) {
   const [month, setMonth] = useState(() => localDateISO().slice(0, 7));
-  const [register, setRegister] = useState<GstDocument[] | null>(null);
+  // The month's documents only: the host picks them out of the register, which may hold years.
+  const [read, setRead] = useState<{ month: string; docs: GstDocument[] } | null>(null);
   const [showing, setShowing] = useState<GstDocument | null>(null);
 
   useEffect(() => {
     let live = true;
     dataApi
-      .getGstInvoices()
-      .then((reg) => live && setRegister(reg ?? []))
+      .getGstDocumentsOfMonth(month)
+      .then((docs) => live && setRead({ month, docs }))
       .catch((err) => {
         if (!live) return;
         Toast.error(`Could not read the tax invoices: ${errorText(err)}`);
-        setRegister([]);
+        setRead({ month, docs: [] });
       });
     return () => {
       live = false;
     };
-  }, []);
+  }, [month]);
 
-  // Indexed once: a change of month then looks at that month's documents only.
-  const byMonth = useMemo(() => (register ? documentsByMonth(register) : null), [register]);
   const ledgerTax = useMemo(() => outputTaxByMonth(allTransactions), [allTransactions]);
-  const monthDocs = useMemo(() => byMonth?.get(month) ?? [], [byMonth, month]);
+  const monthDocs = read?.docs ?? NO_DOCUMENTS;
   const r: Gstr1 | null = useMemo(
-    () => (byMonth ? buildGstr1({ register: monthDocs, month, gstin: settings.gstin, ledgerTax }) : null),
-    [byMonth, monthDocs, month, settings.gstin, ledgerTax],
+    () => (read ? buildGstr1({ register: read.docs, month: read.month, gstin: settings.gstin, ledgerTax }) : null),
+    [read, settings.gstin, ledgerTax],
   );
   const [listed, setListed] = useState(LIST_AT_ONCE);
-  useEffect(() => setListed(LIST_AT_ONCE), [month]);
+  useEffect(() => setListed(LIST_AT_ONCE), [read]);
   useEffect(() => {
     // The first frame with this month's return: what the speed of the view is measured to.
     if (r) requestAnimationFrame(() => performance.mark?.(`rv:gst-return:${r.month}`));
@@ -163,7 +163,7 @@ export function GstReturnsView({ allTransactions, settings, company, printConfig
     const files = gstr1CsvFiles(r);
     try {
       for (const f of files) await getPorts().files.writeTextFile(`${folder.replace(/[\\/]+$/, '')}${sep}${fileBase}_${f.name}`, f.text);
-      Toast.success(`Exported ${files.length} CSV files for ${monthLabel(month)}`);
+      Toast.success(`Exported ${files.length} CSV files for ${monthLabel(r.month)}`);
     } catch (err) {
       Toast.error(`CSV save failed: ${errorText(err)}`, 6000);
     }
@@ -179,7 +179,7 @@ export function GstReturnsView({ allTransactions, settings, company, printConfig
       });
       if (!path) return;
       await getPorts().files.writeTextFile(path, JSON.stringify(gstr1Json(r, settings.stateCode)));
-      Toast.success(`GSTR-1 JSON saved for ${monthLabel(month)}`);
+      Toast.success(`GSTR-1 JSON saved for ${monthLabel(r.month)}`);
     } catch (err) {
       Toast.error(`JSON save failed: ${errorText(err)}`, 6000);
     }
@@ -204,12 +204,12 @@ export function GstReturnsView({ allTransactions, settings, company, printConfig
   const diff = { cgst: r.tax.cgst - r.ledgers.cgst, sgst: r.tax.sgst - r.ledgers.sgst, igst: r.tax.igst - r.ledgers.igst };
 
   return (
-    <div className="rv-gstr">
+    <div className="rv-gstr" aria-busy={read?.month !== month}>
       <div className="rv-card rv-gstr-head">
         <div>
           <p className="rv-eyebrow">GSTR-1 · {settings.gstin}</p>
           <h2>GST Returns</h2>
-          <p className="rv-muted">Outward supplies of {monthLabel(month)} from the tax invoices and credit notes issued</p>
+          <p className="rv-muted">Outward supplies of {monthLabel(r.month)} from the tax invoices and credit notes issued</p>
         </div>
         <div className="rv-gstr-tools">
           <label className="rv-inline-field">
@@ -232,7 +232,7 @@ export function GstReturnsView({ allTransactions, settings, company, printConfig
         <div>
           <strong>{r.reconciled ? '✓ Return agrees with the output tax ledgers' : '⚠ Return and output tax ledgers differ'}</strong>
           <div className="rv-small">
-            Return tax: CGST {rupee(r.tax.cgst)} · SGST {rupee(r.tax.sgst)} · IGST {rupee(r.tax.igst)} — Output tax ledgers for {monthLabel(month)}: CGST{' '}
+            Return tax: CGST {rupee(r.tax.cgst)} · SGST {rupee(r.tax.sgst)} · IGST {rupee(r.tax.igst)} — Output tax ledgers for {monthLabel(r.month)}: CGST{' '}
             {rupee(r.ledgers.cgst)} · SGST {rupee(r.ledgers.sgst)} · IGST {rupee(r.ledgers.igst)}
           </div>
           {!r.reconciled ? (

@@ -140,18 +140,6 @@ export function outputTaxByMonth(transactions: readonly Transaction[]): Map<stri
   return out;
 }
 
-/** The register's documents by the month of their date, in register order. */
-export function documentsByMonth(register: readonly GstDocument[]): Map<string, GstDocument[]> {
-  const out = new Map<string, GstDocument[]>();
-  for (const d of register) {
-    const month = d.date.slice(0, 7);
-    const list = out.get(month);
-    if (list) list.push(d);
-    else out.set(month, [d]);
-  }
-  return out;
-}
-
 export interface ReturnInput {
   /** The register, or any part of it that holds the month's documents. */
   register: readonly GstDocument[];
