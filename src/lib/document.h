@@ -35,8 +35,6 @@ struct Member {
     Bytes stored;            // the value's bytes, unless `list` holds it
     std::shared_ptr<List> list;  // shared between documents until one of them edits it
     bool isList() const;
-    // The list's elements, from its edited list or its stored text; nullopt when it is not a list.
-    std::optional<std::vector<std::string_view>> elements() const;
 };
 
 class Document {
@@ -68,6 +66,9 @@ private:
 
 // The stored elements of a JSON array text, or nullopt when it is not one.
 std::optional<std::vector<std::string_view>> listElements(std::string_view text);
+// The same, each handed to `visit` as it is found; false when the text is not an array (after the
+// elements before the fault were visited).
+bool eachElement(std::string_view text, const std::function<void(std::string_view)>& visit);
 
 // The string the top-level field `field` of an object's JSON text holds, escapes decoded; nullopt when
 // the text is not an object, or the field is missing or holds anything but a string. Reads only as

@@ -280,16 +280,20 @@ Result<std::string> NativeStore::membersWhere(const std::string& key, const std:
     const void* content = member->list ? static_cast<const void*>(member->list.get()) : member->stored.view.data();
     const std::size_t length = member->list ? member->list->elements.size() : member->stored.view.size();
     if (!m_index || m_index->content != content || m_index->length != length || m_index->key != key || m_index->field != field) {
-        auto elements = member->elements();
-        if (!elements) return R::failure("db_member_where: member " + key + " is not a list");
         FieldIndex index;
         index.holder = m_current->document;
         index.content = content;
         index.length = length;
         index.key = key;
         index.field = field;
-        index.entries.reserve(elements->size());
-        for (const auto& e : *elements) index.entries.emplace_back(e, doc::topLevelString(e, field));
+        // Each element's field is read while its bytes are fresh from the walk that cut it.
+        const auto add = [&index, &field](std::string_view e) { index.entries.emplace_back(e, doc::topLevelString(e, field)); };
+        if (member->list) {
+            index.entries.reserve(member->list->elements.size());
+            for (const auto& e : member->list->elements) add(e);
+        } else if (!doc::eachElement(member->stored.view, add)) {
+            return R::failure("db_member_where: member " + key + " is not a list");
+        }
         m_index = std::move(index);
     }
     std::string out = "[";
