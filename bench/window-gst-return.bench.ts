@@ -5,7 +5,9 @@
 // return with the month's output tax postings), and a change of month until the new return is
 // painted. Beside them, in the same run: the host's pick alone (the command-line runner over the same
 // db.json, the first time with its walk of the register and again from its index), and in Node the
-// parse of one month's documents and the output tax of the book summed by month.
+// parse of one month's documents and the output tax of the book summed by month. Last, the session's
+// first check-out with a tax invoice, which reads the whole register into the page to number it,
+// beside the bare parse of the register's text in Node.
 //
 //   npx vitest run --config bench/vitest.config.ts bench/window-gst-return.bench.ts
 //
