@@ -1,45 +1,80 @@
 // The GST return in the real window program over a generated GST-registered hotel (five years by
-// default): every stay and restaurant bill a tax invoice, about 80,000 in the register. Timed inside
-// the page: Finance → "GST Returns" until the month's return is painted (reading the register and
-// building the return), and a change of month until the new return is painted. Beside them, in the
-// same run in Node: the bare parse of the register's stored text, and one plain pass that picks the
-// month's documents and sums the month's output tax postings.
+// default, ending yesterday): every stay and restaurant bill a tax invoice, about 88,000 in the
+// register. Timed inside the page: Finance → "GST Returns" until this month's return is painted (the
+// host picking the month's documents out of the register, the page parsing them and building the
+// return with the month's output tax postings), and a change of month until the new return is
+// painted. Beside them, in the same run: the host's pick alone (the command-line runner over the same
+// db.json, the first time with its walk of the register and again from its index), and in Node the
+// parse of one month's documents and the output tax of the book summed by month. Last, the session's
+// first check-out with a tax invoice, which reads the whole register into the page to number it,
+// beside the bare parse of the register's text in Node.
 //
 //   npx vitest run --config bench/vitest.config.ts bench/window-gst-return.bench.ts
 //
 // BENCH_YEARS (default 5), BENCH_CHANGES (default 12). Build first. Asserts nothing about speed.
 
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { generateHotel } from './gen/hotel';
-import { openHotel } from './window';
+import { openHotel, writeSealed } from './window';
 import { median, ms, pct, printTable } from './figures';
+import { outputTaxByMonth } from '../ui/accounts/rules/gstReturn';
+import { serializeDocumentBytes } from '../ui/store/serialize';
+import { startCmdHost } from '../ui/store/testing/cmdHost';
 
 const YEARS = Number(process.env.BENCH_YEARS ?? 5);
 const CHANGES = Number(process.env.BENCH_CHANGES ?? 12);
 
 const rows: string[][] = [];
 
+function timedSync(f: () => unknown): number {
+  const t0 = performance.now();
+  f();
+  return performance.now() - t0;
+}
+
+async function timed(f: () => unknown): Promise<number> {
+  const t0 = performance.now();
+  await f();
+  return performance.now() - t0;
+}
+
 test(`GST return over a ${YEARS}-year hotel`, async () => {
-  const { doc, stats } = generateHotel({ years: YEARS, gst: true });
+  const yesterday = new Date();
+  yesterday.setDate(yesterday.getDate() - 1);
+  const start = new Date(yesterday.getFullYear(), yesterday.getMonth(), yesterday.getDate() - Math.round(YEARS * 365), 12);
+  const { doc, stats } = generateHotel({ years: YEARS, gst: true, start });
   const register = doc.gstInvoices!;
   const months = [...new Set(register.map((d) => d.date.slice(0, 7)))].sort();
-  const last = months[months.length - 1];
+  const current = `${yesterday.getFullYear()}-${String(yesterday.getMonth() + 1).padStart(2, '0')}`;
+  const full = months[months.length - 2];
 
-  // Floors in Node over the same data: the register parsed from its text, and one plain pass.
-  const text = JSON.stringify(register);
-  const p0 = performance.now();
-  JSON.parse(text);
-  const parseFloor = performance.now() - p0;
-  const passes: number[] = [];
-  for (let i = 0; i < 5; i++) {
-    const month = months[months.length - 1 - i];
-    const t0 = performance.now();
-    let docs = 0;
-    let tax = 0;
-    for (const d of register) if (d.date.startsWith(month)) docs++;
-    for (const t of doc.transactions) if (t.ledgerId === 'l_gst_cgst' && t.date.startsWith(month)) tax += t.amount;
-    passes.push(performance.now() - t0 + (docs && tax ? 0 : 0));
+  // Floors in Node over the same data: one month's documents parsed, the book's output tax by month.
+  const monthText = JSON.stringify(register.filter((d) => d.date.startsWith(full)));
+  const parseFloor = median([0, 1, 2, 3, 4].map(() => timedSync(() => JSON.parse(monthText))));
+  const registerText = JSON.stringify(register);
+  const registerParse = timedSync(() => JSON.parse(registerText));
+  const ledgerFloor = median([0, 1, 2].map(() => timedSync(() => outputTaxByMonth(doc.transactions))));
+
+  // The host's pick alone: the runner opens the same db.json and is asked for a month, twice.
+  const runner = startCmdHost();
+  let pickCold = 0;
+  let pickWarm = 0;
+  let pickedBytes = 0;
+  try {
+    mkdirSync(runner.dataDir, { recursive: true });
+    // A list of its own for the users: the window's sign-in is put into the document's list later,
+    // and the serialiser remembers each list it wrote.
+    await writeSealed(join(runner.dataDir, 'db.json'), serializeDocumentBytes({ ...doc, users: [...doc.users] }));
+    await runner.invoke('db_open', {});
+    const ask = (month: string) => runner.invoke('db_member_where', { key: 'gstInvoices', field: 'date', prefix: month });
+    pickCold = await timed(() => ask(full));
+    const warm: number[] = [];
+    for (let i = 0; i < 5; i++) warm.push(await timed(async () => (pickedBytes = ((await ask(months[months.length - 2 - i])) as Uint8Array).length)));
+    pickWarm = median(warm);
+  } finally {
+    await runner.dispose();
   }
-  const passFloor = median(passes);
 
   const hotel = await openHotel(doc, 'rv-bench-gst-');
   try {
@@ -49,10 +84,6 @@ test(`GST return over a ${YEARS}-year hotel`, async () => {
     await gate.waitFor();
 
     // From the click to the frame with this month's return on it (the view marks it on the timeline).
-    const current = await page.evaluate(() => {
-      const d = new Date();
-      return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}`;
-    });
     const openMs = await page.evaluate(async (month) => {
       const t = performance.now();
       (document.querySelector('.rv-fin-gate:last-child') as HTMLButtonElement).click();
@@ -62,10 +93,10 @@ test(`GST return over a ${YEARS}-year hotel`, async () => {
       return performance.now() - t;
     }, current);
 
-    // Month changes: the generated hotel's last months, each from the change to its painted return.
+    // Month changes: the twelve months before this one, each from the change to its painted return.
     const changes: number[] = [];
     for (let i = 0; i < CHANGES; i++) {
-      const month = months[months.length - 1 - (i % Math.min(12, months.length))];
+      const month = months[months.length - 2 - (i % Math.min(12, months.length - 1))];
       changes.push(
         await page.evaluate(async (m) => {
           performance.clearMarks(`rv:gst-return:${m}`);
@@ -82,10 +113,27 @@ test(`GST return over a ${YEARS}-year hotel`, async () => {
     }
     const shown = await page.getByTestId('gst-reconciliation').textContent();
 
+    // The session's first check-out with a tax invoice: the change appends to the register, which
+    // the page reads whole for it (the postings were read by the Finance page already).
+    const stay = doc.bookings.find((b) => b.status === 'checked-in')!;
+    // Inside the page, as the board's button goes there: a reload would start a new session.
+    await page.evaluate((to) => {
+      history.pushState(null, '', to);
+      dispatchEvent(new PopStateEvent('popstate'));
+    }, `/billing?bookingId=${encodeURIComponent(stay.id)}`);
+    await page.getByText(`Folio Reference: ${stay.id}`).waitFor();
+    await page.getByRole('button', { name: 'CASH' }).click();
+    const c0 = Date.now();
+    await page.getByRole('button', { name: 'Finalize Checkout' }).click();
+    await page.getByText(/^Checkout complete/).waitFor();
+    const checkoutMs = Date.now() - c0;
+
     const y = `${YEARS}y, ${stats.gstInvoices} invoices, ${stats.transactions} postings`;
+    const floors = `the host's pick in the runner ${ms(pickCold)} (walk) / ${ms(pickWarm)} (indexed, ${(pickedBytes / 1e6).toFixed(1)} MB); parse of a month's documents ${ms(parseFloor)}; output tax by month ${ms(ledgerFloor)}`;
     rows.push(
-      [y, `open GST Returns → ${current} painted (register read + return)`, ms(openMs), `parse of the register's text in Node ${ms(parseFloor)}; target 1 s`],
-      [y, `month change → return painted (p95 / median), last month ${last}`, `${ms(pct(changes, 0.95))} / ${ms(median(changes))}`, `one plain pass (month's documents + its tax postings) in Node ${ms(passFloor)}; target 1 s`],
+      [y, `open GST Returns → ${current} painted (month's documents + return)`, ms(openMs), `${floors}; target 1 s`],
+      [y, `month change → return painted (p95 / median), months before ${current}`, `${ms(pct(changes, 0.95))} / ${ms(median(changes))}`, `pick (indexed) + parse ${ms(pickWarm + parseFloor)}; target 1 s`],
+      [y, 'first check-out with a tax invoice → "Checkout complete"', ms(checkoutMs), `parse of the whole register's text in Node ${ms(registerParse)}`],
       [y, 'reconciliation shown', (shown ?? '').includes('✓') ? 'agrees' : 'DIFFERS', ''],
     );
   } finally {

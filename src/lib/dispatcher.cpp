@@ -306,6 +306,15 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
         if (!packed) return Reply::failure(packed.error());
         return Reply::success(Json::binary(std::vector<std::uint8_t>(packed->begin(), packed->end())));
     });
+    add("db_member_where", [native](const json& a) {
+        const std::string cmd = "db_member_where";
+        const bool prefix = lookup(a, "prefix") != nullptr;
+        if (prefix == (lookup(a, "equals") != nullptr)) fail(cmd, "prefix", "command db_member_where takes one of prefix and equals");
+        auto found = native->membersWhere(requiredText(a, cmd, "key"), requiredText(a, cmd, "field"),
+                                          requiredText(a, cmd, prefix ? "prefix" : "equals"), prefix);
+        if (!found) return Reply::failure(found.error());
+        return Reply::success(Json::binary(std::vector<std::uint8_t>(found->begin(), found->end())));
+    });
     add("db_fold_begin", [env_, native](const json& a) {
         const std::string cmd = "db_fold_begin";
         FoldRequest request;
@@ -364,7 +373,7 @@ Reply Dispatcher::call(const std::string& name, const nlohmann::json& args) {
     static const std::unordered_set<std::string> kLeaveFiles = {
         "read_db_sealed", "read_db_file",          "stat_db_file", "get_config",      "get_db_location",
         "log_read",       "suggest_default_paths", "list_backups", "startup_cleanup", "db_ahead_current",
-        "backup_snapshot", "db_open",         "db_members",            "db_fold_state"};
+        "backup_snapshot", "db_open",         "db_members",            "db_fold_state",   "db_member_where"};
     if (!kLeaveFiles.count(name)) {
         m_prefetch->drop();
         m_native->dropReadAhead();

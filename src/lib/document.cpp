@@ -5,38 +5,58 @@
 #endif
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace rv::doc {
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
+// The end of the string whose opening quote is at `at` (one past its closing quote), or npos. The
+// closing quote is the first one not escaped, that is, not after an odd run of backslashes.
+std::size_t stringEnd(std::string_view t, std::size_t at) {
+    const char* base = t.data();
+    const char* end = base + t.size();
+    const char* from = base + at + 1;
+    while (from < end) {
+        const char* quote = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
+        if (!quote) break;
+        const char* run = quote;
+        while (run > from && run[-1] == '\\') --run;
+        if (((quote - run) & 1) == 0) return static_cast<std::size_t>(quote - base) + 1;
+        from = quote + 1;
+    }
+    return std::string_view::npos;
+}
+
+// Bytes outside strings that open or close something: quotes and brackets.
+constexpr std::array<bool, 256> kStructural = [] {
+    std::array<bool, 256> table {};
+    for (const unsigned char c : {'"', '{', '}', '[', ']'}) table[c] = true;
+    return table;
+}();
+
 // The end of the JSON value that starts at `at` (its first character), or npos when there is none.
 std::size_t valueEnd(std::string_view t, std::size_t at) {
     if (at >= t.size()) return std::string_view::npos;
     const char first = t[at];
-    if (first == '"') {
-        for (std::size_t i = at + 1; i < t.size(); ++i) {
-            if (t[i] == '\\') {
-                ++i;
-            } else if (t[i] == '"') {
-                return i + 1;
-            }
-        }
-        return std::string_view::npos;
-    }
+    if (first == '"') return stringEnd(t, at);
     if (first == '{' || first == '[') {
         int depth = 0;
-        for (std::size_t i = at; i < t.size(); ++i) {
+        const std::size_t n = t.size();
+        for (std::size_t i = at; i < n; ++i) {
+            while (i < n && !kStructural[static_cast<unsigned char>(t[i])]) ++i;
+            if (i == n) break;
             const char c = t[i];
             if (c == '"') {
-                const std::size_t end = valueEnd(t, i);
+                const std::size_t end = stringEnd(t, i);
                 if (end == std::string_view::npos) return end;
                 i = end - 1;
             } else if (c == '{' || c == '[') {
                 ++depth;
-            } else if (c == '}' || c == ']') {
-                if (--depth == 0) return i + 1;
+            } else if (--depth == 0) {
+                return i + 1;
             }
         }
         return std::string_view::npos;
@@ -79,25 +99,86 @@ Bytes Bytes::own(std::string text) {
 
 bool Member::isList() const { return list != nullptr || isListText(stored.view); }
 
-std::optional<std::vector<std::string_view>> listElements(std::string_view t) {
+std::optional<std::string> topLevelString(std::string_view t, std::string_view field) {
+    const std::size_t n = t.size();
+    const auto skipSpace = [&t, n](std::size_t at) {
+        while (at < n && isSpace(t[at])) ++at;
+        return at;
+    };
+    // A JSON string's body (the string from `quote` to `end`), decoded only when it holds an escape.
+    const auto body = [&t](std::size_t quote, std::size_t end) -> std::optional<std::string> {
+        const std::string_view raw = t.substr(quote + 1, end - quote - 2);
+        if (raw.find('\\') == std::string_view::npos) return std::string(raw);
+        const auto decoded = nlohmann::json::parse(t.substr(quote, end - quote), nullptr, false);
+        if (decoded.is_discarded() || !decoded.is_string()) return std::nullopt;
+        return decoded.get<std::string>();
+    };
+    std::size_t i = skipSpace(0);
+    if (i == n || t[i] != '{') return std::nullopt;
+    int depth = 1;
+    bool keyNext = true;  // the next string at depth 1 names a field
+    for (++i; i < n; ++i) {
+        const char c = t[i];
+        if (c == '"') {
+            const std::size_t end = stringEnd(t, i);
+            if (end == std::string_view::npos) return std::nullopt;
+            if (depth == 1 && keyNext) {
+                const std::string_view raw = t.substr(i + 1, end - i - 2);
+                bool named = raw == field;
+                if (!named && raw.find('\\') != std::string_view::npos) {
+                    const auto key = body(i, end);
+                    if (!key) return std::nullopt;
+                    named = *key == field;
+                }
+                std::size_t at = skipSpace(end);
+                if (at == n || t[at] != ':') return std::nullopt;
+                at = skipSpace(at + 1);
+                if (at == n) return std::nullopt;
+                if (named) {
+                    if (t[at] != '"') return std::nullopt;
+                    const std::size_t valueStop = stringEnd(t, at);
+                    if (valueStop == std::string_view::npos) return std::nullopt;
+                    return body(at, valueStop);
+                }
+                keyNext = false;
+                i = at - 1;
+            } else {
+                i = end - 1;
+            }
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0) return std::nullopt;
+        } else if (c == ',' && depth == 1) {
+            keyNext = true;
+        }
+    }
+    return std::nullopt;
+}
+
+bool eachElement(std::string_view t, const std::function<void(std::string_view)>& visit) {
     std::size_t i = t.find_first_not_of(" \n\r\t");
-    if (i == std::string_view::npos || t[i] != '[') return std::nullopt;
-    std::vector<std::string_view> out;
+    if (i == std::string_view::npos || t[i] != '[') return false;
     i = t.find_first_not_of(" \n\r\t", i + 1);
-    if (i == std::string_view::npos) return std::nullopt;
-    if (t[i] == ']') return t.find_first_not_of(" \n\r\t", i + 1) == std::string_view::npos ? std::optional(out) : std::nullopt;
+    if (i == std::string_view::npos) return false;
+    if (t[i] == ']') return t.find_first_not_of(" \n\r\t", i + 1) == std::string_view::npos;
     for (;;) {
         const std::size_t end = valueEnd(t, i);
-        if (end == std::string_view::npos) return std::nullopt;
-        out.push_back(t.substr(i, end - i));
+        if (end == std::string_view::npos) return false;
+        visit(t.substr(i, end - i));
         i = t.find_first_not_of(" \n\r\t", end);
-        if (i == std::string_view::npos) return std::nullopt;
+        if (i == std::string_view::npos) return false;
         if (t[i] == ']') break;
-        if (t[i] != ',') return std::nullopt;
+        if (t[i] != ',') return false;
         i = t.find_first_not_of(" \n\r\t", i + 1);
-        if (i == std::string_view::npos) return std::nullopt;
+        if (i == std::string_view::npos) return false;
     }
-    if (t.find_first_not_of(" \n\r\t", i + 1) != std::string_view::npos) return std::nullopt;
+    return t.find_first_not_of(" \n\r\t", i + 1) == std::string_view::npos;
+}
+
+std::optional<std::vector<std::string_view>> listElements(std::string_view t) {
+    std::vector<std::string_view> out;
+    if (!eachElement(t, [&out](std::string_view e) { out.push_back(e); })) return std::nullopt;
     return out;
 }
 

@@ -66,6 +66,14 @@ private:
 
 // The stored elements of a JSON array text, or nullopt when it is not one.
 std::optional<std::vector<std::string_view>> listElements(std::string_view text);
+// The same, each handed to `visit` as it is found; false when the text is not an array (after the
+// elements before the fault were visited).
+bool eachElement(std::string_view text, const std::function<void(std::string_view)>& visit);
+
+// The string the top-level field `field` of an object's JSON text holds, escapes decoded; nullopt when
+// the text is not an object, or the field is missing or holds anything but a string. Reads only as
+// far as the field (the writer never repeats a key), skipping nested values and strings whole.
+std::optional<std::string> topLevelString(std::string_view object, std::string_view field);
 
 // A value as the interface writes it at `depth` (JSON.stringify(…, null, 2) nested that deep).
 std::string valueText(const nlohmann::ordered_json& value, int depth);

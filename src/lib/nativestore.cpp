@@ -62,6 +62,15 @@ Decoded decodeLog(const std::string& text) {
     return out;
 }
 
+// The length of a list a record edited, as the writer would write it ("[]" when empty): the page
+// tells an empty list by it.
+std::size_t writtenLength(const doc::List& list) {
+    if (list.elements.empty()) return 2;
+    std::size_t n = 6 + 4 + 6 * (list.elements.size() - 1);
+    for (const auto& e : list.elements) n += e.size();
+    return n;
+}
+
 Json openedReply(const OpenedDocument& d) {
     Json reply = Json::object();
     reply["opened"] = true;
@@ -80,7 +89,7 @@ Json openedReply(const OpenedDocument& d) {
     for (const auto& m : d.document->members()) {
         Json entry = Json::object();
         entry["key"] = m.key;
-        entry["bytes"] = m.list ? 0 : m.stored.view.size();
+        entry["bytes"] = m.list ? writtenLength(*m.list) : m.stored.view.size();
         members.push_back(std::move(entry));
     }
     reply["members"] = std::move(members);
@@ -328,6 +337,44 @@ Result<std::string> NativeStore::members(const std::vector<std::string>& keys) {
     std::lock_guard<std::mutex> hold(m_lock);
     if (!m_current) return Result<std::string>::failure("db_members: no document is open in the host");
     return Result<std::string>::success(m_current->document->pack(keys));
+}
+
+Result<std::string> NativeStore::membersWhere(const std::string& key, const std::string& field, const std::string& value,
+                                              bool prefix) {
+    using R = Result<std::string>;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_current) return R::failure("db_member_where: no document is open in the host");
+    const doc::Member* member = m_current->document->find(key);
+    if (!member) return R::success("[]");
+    // A member's content is known by where it lies: documents share a member no record touched.
+    const void* content = member->list ? static_cast<const void*>(member->list.get()) : member->stored.view.data();
+    const std::size_t length = member->list ? member->list->elements.size() : member->stored.view.size();
+    if (!m_index || m_index->content != content || m_index->length != length || m_index->key != key || m_index->field != field) {
+        FieldIndex index;
+        index.holder = m_current->document;
+        index.content = content;
+        index.length = length;
+        index.key = key;
+        index.field = field;
+        // Each element's field is read while its bytes are fresh from the walk that cut it.
+        const auto add = [&index, &field](std::string_view e) { index.entries.emplace_back(e, doc::topLevelString(e, field)); };
+        if (member->list) {
+            index.entries.reserve(member->list->elements.size());
+            for (const auto& e : member->list->elements) add(e);
+        } else if (!doc::eachElement(member->stored.view, add)) {
+            return R::failure("db_member_where: member " + key + " is not a list");
+        }
+        m_index = std::move(index);
+    }
+    std::string out = "[";
+    for (const auto& [element, got] : m_index->entries) {
+        const std::string_view text = got ? std::string_view(*got) : std::string_view();
+        if (!got || (prefix ? text.substr(0, value.size()) != value : text != value)) continue;
+        if (out.size() > 1) out += ',';
+        out.append(element);
+    }
+    out += ']';
+    return R::success(std::move(out));
 }
 
 Result<Json> NativeStore::foldBegin(const Environment& env, const FoldRequest& request) {

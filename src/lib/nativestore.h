@@ -68,6 +68,9 @@ public:
     Result<Json> open(const Environment& env, const std::string& fingerprint);
     // db_members: the named members as the page's writer packs them.
     Result<std::string> members(const std::vector<std::string>& keys);
+    // db_member_where: the elements of list member `key` whose top-level string field `field` equals
+    // `value` (or, with `prefix`, starts with it), in list order, as a JSON array text.
+    Result<std::string> membersWhere(const std::string& key, const std::string& field, const std::string& value, bool prefix);
 
     // db_fold_begin / db_fold_state / db_fold_commit.
     Result<Json> foldBegin(const Environment& env, const FoldRequest& request);
@@ -87,6 +90,16 @@ private:
     std::optional<std::pair<std::string, Result<OpenedDocument>>> m_ahead;  // fingerprint, outcome
     std::shared_ptr<Job> m_job;
     std::uint64_t m_jobs = 0;
+    // The last field looked up in a list member, element by element: asking again (another month)
+    // costs no new walk of the list while the member's content is the same.
+    struct FieldIndex {
+        std::shared_ptr<const doc::Document> holder;  // keeps the elements' bytes alive
+        const void* content = nullptr;                // what the member's elements lie in
+        std::size_t length = 0;
+        std::string key, field;
+        std::vector<std::pair<std::string_view, std::optional<std::string>>> entries;  // element, field
+    };
+    std::optional<FieldIndex> m_index;
 };
 
 // An envelope file opened: its snapshot identity and plain text.

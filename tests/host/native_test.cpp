@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace rv::test {
@@ -200,6 +201,37 @@ INSTANTIATE_TEST_SUITE_P(
         Misfit{"no_member", R"([{"set":1}])", "names no member"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+struct FieldCase {
+    const char* label;
+    const char* object;
+    std::optional<std::string> date;  // what the top-level "date" holds
+};
+
+class TopLevelFieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(TopLevelFieldTest, FindsTheFieldOfTheObjectItselfOnly) { EXPECT_EQ(doc::topLevelString(GetParam().object, "date"), GetParam().date); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanner, TopLevelFieldTest,
+    ::testing::Values(
+        FieldCase{"as_the_writer_writes_it", "{\n      \"id\": \"a\",\n      \"date\": \"2025-10-05\"\n    }", "2025-10-05"},
+        FieldCase{"nested_deeper_first", R"({"against":{"number":"INV/1","date":"2024-01-31"},"lines":[{"date":"x"}],"date":"2025-10-05"})",
+                  "2025-10-05"},
+        FieldCase{"nested_only", R"({"against":{"date":"2024-01-31"},"lines":[{"date":"x"}]})", std::nullopt},
+        FieldCase{"brackets_quotes_and_commas_in_strings", R"({"note":"}{][ \"date\": \"1999\", ","x":",\"date\"","date":"2025-10"})",
+                  "2025-10"},
+        FieldCase{"the_word_as_a_value", R"({"kind":"date","list":["date",{"date":"no"},1],"date":"yes"})", "yes"},
+        FieldCase{"a_string_ending_in_a_backslash", R"({"path":"C:\\","date":"z"})", "z"},
+        FieldCase{"escaped_key", R"({"d\u0061te":"2025-11-01"})", "2025-11-01"},
+        FieldCase{"escaped_and_unicode_value", R"({"date":"2025\u002d12 \"\u0939\" é"})", "2025-12 \"ह\" é"},
+        FieldCase{"unicode_around_it", "{\"naam\":\"कमरा १०१\",\"date\":\"२०२५\"}", "२०२५"},
+        FieldCase{"not_a_string", R"({"date":20251005})", std::nullopt},
+        FieldCase{"null", R"({"date":null})", std::nullopt},
+        FieldCase{"empty_object", "{}", std::nullopt},
+        FieldCase{"not_an_object", R"(["date","2025"])", std::nullopt},
+        FieldCase{"cut_short", R"({"note":"abc)", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // The whole path through the dispatcher: open, members, a compaction beside the log, the commit.
 class NativeStoreTest : public HostTest {
 protected:
@@ -305,6 +337,60 @@ TEST_F(NativeStoreTest, ARecordThatDoesNotFitEndsTheReplayAndIsNamed) {
     EXPECT_EQ(opened.value["applied"], 1);
     EXPECT_EQ(opened.value["misfit"]["record"], 2);
     EXPECT_EQ(opened.value["misfit"]["reason"], "list edits aimed at member companyDetails, which is not a list");
+}
+
+TEST_F(NativeStoreTest, AnswersAListQueryFromTheMembersItHolds) {
+    // A register as the writer leaves it, then a record replayed onto it: the query sees both.
+    const std::string register_ =
+        "{\n  \"dbVersion\": 1,\n  \"gstInvoices\": [\n"
+        "    {\n      \"number\": \"INV/1\",\n      \"note\": \"\\\"date\\\": \\\"2025-10-01\\\" ]}\",\n      \"date\": \"2025-09-30\"\n    },\n"
+        "    {\n      \"number\": \"INV/2\",\n      \"against\": {\n        \"date\": \"2025-09-30\"\n      },\n      \"date\": \"2025-10-02\"\n    },\n"
+        "    {\n      \"number\": \"INV/20\",\n      \"date\": \"2025-10-31\"\n    }\n  ],\n"
+        "  \"floors\": [],\n  \"rooms\": {\n    \"a\": 1\n  }\n}";
+    const std::string sealed = crypto::seal(crypto::installationKey(), register_);
+    writeFile(appData() / "db.json", "ENC:" + encodeBase64(sealed));
+    const std::string base = crypto::snapshotIdOf(sealed);
+    writeFile(appData() / "db.log", record(base, 1, R"([{"k":"gstInvoices","edits":[[3,0,[{"number":"INV/3","date":"2025-10-15"}]]]}])") + "\n");
+    const Reply opened = call("db_open");
+    ASSERT_TRUE(opened.ok) << opened.error;
+    // The page tells an empty list by its length: one the replay edited is not.
+    for (const auto& m : opened.value["members"]) {
+        if (m["key"] == "gstInvoices") EXPECT_GT(m["bytes"].get<std::size_t>(), 2u);
+        if (m["key"] == "floors") EXPECT_EQ(m["bytes"].get<std::size_t>(), 2u);
+    }
+
+    auto where = [&](const char* key, const char* how, const char* value) {
+        const Reply r = call("db_member_where", {{"key", key}, {"field", "date"}, {how, value}});
+        EXPECT_TRUE(r.ok) << r.error;
+        return r.ok ? J::parse(packOf(r)) : J();
+    };
+    auto numbers = [](const J& list) {
+        std::vector<std::string> out;
+        for (const auto& d : list) out.push_back(d["number"]);
+        return out;
+    };
+    EXPECT_EQ(numbers(where("gstInvoices", "prefix", "2025-10")), (std::vector<std::string>{"INV/2", "INV/20", "INV/3"}));
+    EXPECT_EQ(numbers(where("gstInvoices", "prefix", "2025-09")), (std::vector<std::string>{"INV/1"}));
+    EXPECT_EQ(where("gstInvoices", "prefix", "2025-08"), J::array());
+    EXPECT_EQ(where("gstInvoices", "equals", "2025-10-31")[0]["number"], "INV/20");
+    EXPECT_EQ(where("floors", "prefix", "2025"), J::array()) << "an empty list";
+    EXPECT_EQ(where("gstInvoices", "prefix", "")[0]["note"], "\"date\": \"2025-10-01\" ]}") << "the element comes back whole";
+    EXPECT_EQ(where("gstInvoices", "prefix", "").size(), 4u);
+    const Reply byNumber = call("db_member_where", {{"key", "gstInvoices"}, {"field", "number"}, {"equals", "INV/2"}});
+    ASSERT_TRUE(byNumber.ok) << byNumber.error;
+    EXPECT_EQ(J::parse(packOf(byNumber)).size(), 1u) << "equals is not a prefix: INV/20 stays out";
+    EXPECT_EQ(where("auditLogs", "prefix", "2025"), J::array()) << "a member the document lacks";
+
+    EXPECT_FALSE(call("db_member_where", {{"key", "rooms"}, {"field", "date"}, {"prefix", "2025"}}).ok) << "not a list";
+    EXPECT_FALSE(call("db_member_where", {{"key", "gstInvoices"}, {"field", "date"}}).ok) << "neither prefix nor equals";
+    EXPECT_FALSE(call("db_member_where", {{"key", "gstInvoices"}, {"field", "date"}, {"prefix", "2025"}, {"equals", "2025"}}).ok);
+
+    // After a fold the host answers from the folded document (records logged meanwhile are the page's).
+    const Reply begun = call("db_fold_begin", {{"through", 1}});
+    ASSERT_TRUE(begun.ok) << begun.error;
+    waitFor(begun.value["job"]);
+    ASSERT_TRUE(call("db_fold_commit", {{"job", begun.value["job"]}, {"upTo", 1}, {"backup", true}, {"requireBackup", true}, {"force", true}}).ok);
+    EXPECT_EQ(numbers(where("gstInvoices", "prefix", "2025-10")), (std::vector<std::string>{"INV/2", "INV/20", "INV/3"}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ import { ledgerBalances, OUTPUT_CGST, OUTPUT_SGST } from '../../ui/books/ledgers
 import { collectGuestCredit } from '../../ui/books/guestCredit';
 import { checkoutChange, computeBill, indexMasters } from '../../ui/frontoffice/billing/rules';
 import { auditTotals } from '../../ui/accounts/rules/balanceAudit';
-import { buildGstr1, CSV_HEADERS, gstr1CsvFiles, gstr1Json } from '../../ui/accounts/rules/gstReturn';
+import { buildGstr1, CSV_HEADERS, gstr1CsvFiles, gstr1Json, outputTaxByMonth } from '../../ui/accounts/rules/gstReturn';
 
 const settings: GstSettings = { ...defaultGstSettings(), enabled: true, gstin: '29AAGCB7383J1Z4', stateCode: '29' };
 const COMPANY = { name: 'Infosys Travel Desk', address: 'Electronics City, Bengaluru', gstin: '29AAACI1681G1ZL' };
@@ -333,5 +333,31 @@ describe('a worked month under GST', () => {
     const doc = register.find((d) => d.kind === 'invoice' && d.source === 'stay')!;
     const [cgst] = outputTaxPostings({ doc, now: 1, mode: 'Credit', bookingId: 'B', debtor: { customerId: 'g', name: 'Asha' } });
     expect(cgst).toMatchObject({ ledgerId: OUTPUT_CGST, isDebit: false, paymentMode: 'Credit', metadata: { type: 'gst_output', creditCustomerId: 'g' } });
+  });
+});
+
+describe('output tax by month', () => {
+  // Instants near the ends of months and of a year, where the local month is not the written one.
+  const dates = ['2025-10-31T20:00:00.000Z', '2025-10-31T17:00:00Z', '2025-11-01T02:00:00.000Z', '2025-12-31T23:59:59.999Z', '2026-01-01T00:00:00.000Z',
+    '2025-10-15T12:00:00.000Z', '2025-10-02T00:00:00.000Z', '2025-10-27T23:00:00.000Z', '2025-10-28T06:00:00.000Z', '2025-10-05', '2025-10-01',
+    '2025-10-20T10:00:00+14:00', 'not a date'];
+  const postings = dates.map((date, i) => ({ id: `p${i}`, date, ledgerId: OUTPUT_CGST, amount: 2 ** i, isDebit: false }) as unknown as Transaction);
+
+  test.each(['Asia/Kolkata', 'America/Los_Angeles', 'Pacific/Kiritimati', 'UTC'])('each posting in its local month (%s)', (zone) => {
+    const was = process.env.TZ;
+    process.env.TZ = zone;
+    try {
+      const expected = new Map<string, number>();
+      for (const t of postings) {
+        const d = new Date(t.date);
+        const month = Number.isNaN(d.getTime()) ? '' : `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}`;
+        expected.set(month, (expected.get(month) ?? 0) + t.amount);
+      }
+      const got = outputTaxByMonth(postings);
+      expect(new Map([...got].map(([m, v]) => [m, v.cgst]))).toEqual(expected);
+    } finally {
+      if (was === undefined) delete process.env.TZ;
+      else process.env.TZ = was;
+    }
   });
 });

@@ -167,8 +167,6 @@ export default function FinancePage() {
     if (settings) {
       const [company, printConfig] = await Promise.all([dataApi.getCompanyDetails(), dataApi.getPrintConfig()]);
       setGst({ settings: resolveGstSettings(settings), company: company ?? null, printConfig: printConfig ?? null });
-      // The register is read while the user looks at the gateway: years of bills take a moment to parse.
-      if (first) void Promise.resolve(dataApi.getGstInvoices()).catch(() => undefined);
     }
   }, []);
 

@@ -3,7 +3,6 @@
 
 import { useEffect, useMemo, useState } from 'react';
 import { dataApi, type GstDocument, type RestaurantOrder } from '../store';
-import { findDocument } from '../books/gst';
 import { Modal } from '../shared/Modal';
 import { StayDocument, printStayDocument } from '../documents';
 import { SendButtons, messageBody } from '../messaging';
@@ -13,15 +12,15 @@ import { defaultDocumentKind, orderDocumentData, orderMessageLines, type OrderDo
 import { useRestaurant } from './context';
 import { markReceiptShown } from './timing';
 
-/** The order's tax invoice from the register, once it has been read. */
+/** The order's tax invoice from the register, once the host has found it. */
 function useIssued(number: string | undefined): GstDocument | null {
   const [doc, setDoc] = useState<GstDocument | null>(null);
   useEffect(() => {
     if (!number) return undefined;
     let live = true;
     dataApi
-      .getGstInvoices()
-      .then((reg) => live && setDoc(findDocument(reg ?? [], number) ?? null))
+      .getGstDocument(number)
+      .then((found) => live && setDoc(found))
       .catch(() => undefined);
     return () => {
       live = false;

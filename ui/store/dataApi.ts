@@ -1377,6 +1377,38 @@ export class DataApi {
   getGstSettings = async (): Promise<GstSettings | null> => (await this.read('gstSettings')) ?? null;
   saveGstSettings = (v: GstSettings) => this.replace('gstSettings', v);
   getGstInvoices = async (): Promise<GstDocument[]> => (await this.readList('gstInvoices')) ?? [];
+  /** The register's documents dated in `month` (YYYY-MM), in register order. */
+  getGstDocumentsOfMonth = (month: string): Promise<GstDocument[]> => this.listWhere<GstDocument>('gstInvoices', 'date', { prefix: month });
+  /** The register's document of that number, if any. */
+  getGstDocument = async (number: string): Promise<GstDocument | null> =>
+    (await this.listWhere<GstDocument>('gstInvoices', 'number', { equals: number }))[0] ?? null;
+
+  /**
+   * The records of list member `key` whose string field `field` starts with `match.prefix` (or is
+   * `match.equals`), in list order. While the host still holds the member as it opened it (a change
+   * reads a member before it replaces it, so no change has touched it since), the host picks them
+   * out and only they cross the bridge; a list the page has read is searched where it lies.
+   */
+  private async listWhere<T>(key: DocumentMember, field: string, match: { prefix: string } | { equals: string }): Promise<T[]> {
+    const fits = (r: unknown) => {
+      const v = isRecord(r) ? r[field] : undefined;
+      return typeof v === 'string' && ('prefix' in match ? v.startsWith(match.prefix) : v === match.equals);
+    };
+    const held = (await this.current())[key] as unknown;
+    if (held instanceof HostList) {
+      try {
+        const found: unknown = JSON.parse(utf8Text.decode(await this.call<Uint8Array>('db_member_where', { key, field, ...match })));
+        if (!Array.isArray(found)) throw new Error('not a list');
+        const list = found.filter(fits) as T[];
+        if (GUARD_RECORDS) deepFreeze(list);
+        return list;
+      } catch (e) {
+        diag.warn(`[db] The host could not search ${key}; reading it whole instead:`, e);
+      }
+    }
+    const list = (await this.readList(key)) as unknown;
+    return Array.isArray(list) ? (list.filter(fits) as T[]) : [];
+  }
   getBookingCounter = async (): Promise<number> => (await this.read('bookingCounter')) || 0;
 
   /** Replaces every member named in `patch` in one step and one write. */

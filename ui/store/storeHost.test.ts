@@ -214,3 +214,51 @@ test('the 10001st audit entry drops the oldest', async () => {
   expect(logs[1].id).toBe('a_9999');
   expect(logs.at(-1)?.id).toBe('a_1');
 });
+
+test("a month's tax invoices: picked out by the host while it holds the register, from memory once a change has read it", async () => {
+  const inv = (number: string, date: string, extra: Record<string, unknown> = {}) => ({ id: number, kind: 'invoice', number, date, ...extra });
+  const register = [
+    inv('INV/1', '2025-09-30', { note: '"date": "2025-10-01" ]} \\', recipient: { name: 'Ānand & Co. "Sea View"' } }),
+    inv('INV/2', '2025-10-02', { against: { number: 'INV/1', date: '2025-09-30' } }),
+    inv('INV/20', '2025-10-31'),
+    inv('INV/4', '2025-11-01'),
+  ];
+  const months = ['2025-09', '2025-10', '2025-11', '2025-12'];
+  seed(await encryptEnvelope(plainDoc({ gstInvoices: register })));
+  const seen: { cmd: string; keys?: unknown }[] = [];
+  const api = () => new DataApi({ invoke: (cmd, args) => (seen.push({ cmd, keys: args?.keys }), host.invoke(cmd, args)) });
+  const add = (a: DataApi, d: object) =>
+    a.mutate((cur) => ({ next: { ...cur, gstInvoices: [...(cur.gstInvoices ?? []), d as never] }, result: null }), ['gstInvoices']);
+  const expectMonths = async (a: DataApi, all: object[]) => {
+    for (const m of months) expect(await a.getGstDocumentsOfMonth(m)).toEqual(all.filter((d) => (d as { date: string }).date.startsWith(m)));
+    expect(await a.getGstDocument('INV/2')).toEqual(all[1]);
+    expect(await a.getGstDocument('INV/9')).toBeNull();
+  };
+  const readWhole = () => seen.some((c) => c.cmd === 'db_members' && (c.keys as string[]).includes('gstInvoices'));
+
+  // As opened: the host answers, and the register never crosses whole.
+  const first = api();
+  await first.initialize();
+  await expectMonths(first, register);
+  expect(seen.filter((c) => c.cmd === 'db_member_where')).toHaveLength(months.length + 2);
+  expect(readWhole()).toBe(false);
+
+  // A change that added a document, replayed from the log by the host at the next start.
+  const added = inv('INV/5', '2025-10-15');
+  await add(first, added);
+  expect(existsSync(logPath())).toBe(true);
+  const second = api();
+  await second.initialize();
+  seen.length = 0;
+  await expectMonths(second, [...register, added]);
+  expect(readWhole()).toBe(false);
+
+  // A change in the page: the register is read, and searched where it lies.
+  const more = inv('INV/6', '2025-12-01');
+  await add(second, more);
+  expect(readWhole()).toBe(true);
+  seen.length = 0;
+  await expectMonths(second, [...register, added, more]);
+  expect(seen.filter((c) => c.cmd === 'db_member_where')).toEqual([]);
+  expect(await second.getGstDocumentsOfMonth('2025-10')).toEqual((await second.getGstInvoices()).filter((d) => d.date.startsWith('2025-10')));
+});

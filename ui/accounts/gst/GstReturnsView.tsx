@@ -2,7 +2,7 @@
 // credit notes, with its totals, the line that reconciles it with the output tax ledgers, the
 // offline tool's CSV files and the portal's JSON, and every document of the month for reprinting.
 
-import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { memo, useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { dataApi, type CompanyDetails, type GstDocument, type GstSettings, type PrintConfig, type Transaction } from '../../store';
 import { formatRupee } from '../../books/money';
 import { placeOfSupplyText } from '../../books/gstin';
@@ -14,11 +14,11 @@ import { StayDocument, printStayDocument, PRODUCT_NAME, type DocumentData } from
 import { issuedGstView } from '../../documents/gstView';
 import {
   buildGstr1,
-  documentsByMonth,
   gstr1CsvFiles,
   gstr1Json,
   outputTaxByMonth,
   type Gstr1,
+  type LedgerTax,
   type HsnRow,
   type RateItem,
   type TaxAmounts,
@@ -103,136 +103,38 @@ function HsnTable({ rows }: { rows: HsnRow[] }) {
 /** Documents listed at first; the rest on request (a busy restaurant issues a thousand a month). */
 const LIST_AT_ONCE = 100;
 
+const NO_DOCUMENTS: GstDocument[] = [];
+
 const itemsText = (items: RateItem[]) => items.map((it) => `${it.rate}%`).join(', ');
 
-export interface GstReturnsViewProps {
-  allTransactions: Transaction[];
-  settings: GstSettings;
-  company: CompanyDetails | null;
-  printConfig: PrintConfig | null;
-}
-
-export function GstReturnsView({ allTransactions, settings, company, printConfig }: GstReturnsViewProps) {
-  const [month, setMonth] = useState(() => localDateISO().slice(0, 7));
-  const [register, setRegister] = useState<GstDocument[] | null>(null);
-  const [showing, setShowing] = useState<GstDocument | null>(null);
-
-  useEffect(() => {
-    let live = true;
-    dataApi
-      .getGstInvoices()
-      .then((reg) => live && setRegister(reg ?? []))
-      .catch((err) => {
-        if (!live) return;
-        Toast.error(`Could not read the tax invoices: ${errorText(err)}`);
-        setRegister([]);
-      });
-    return () => {
-      live = false;
-    };
-  }, []);
-
-  // Indexed once: a change of month then looks at that month's documents only.
-  const byMonth = useMemo(() => (register ? documentsByMonth(register) : null), [register]);
-  const ledgerTax = useMemo(() => outputTaxByMonth(allTransactions), [allTransactions]);
-  const monthDocs = useMemo(() => byMonth?.get(month) ?? [], [byMonth, month]);
-  const r: Gstr1 | null = useMemo(
-    () => (byMonth ? buildGstr1({ register: monthDocs, month, gstin: settings.gstin, ledgerTax }) : null),
-    [byMonth, monthDocs, month, settings.gstin, ledgerTax],
-  );
-  const [listed, setListed] = useState(LIST_AT_ONCE);
-  useEffect(() => setListed(LIST_AT_ONCE), [month]);
-  useEffect(() => {
-    // The first frame with this month's return: what the speed of the view is measured to.
-    if (r) requestAnimationFrame(() => performance.mark?.(`rv:gst-return:${r.month}`));
-  }, [r]);
-
-  const fileBase = `GSTR1_${settings.gstin}_${r?.fp ?? ''}`;
-
-  const exportCsv = async () => {
-    if (!r) return;
-    let folder: string | null;
-    try {
-      folder = await getPorts().files.pickFolder('Folder for the GSTR-1 CSV files');
-    } catch (err) {
-      Toast.error(`Folder dialog failed: ${errorText(err)}`);
-      return;
-    }
-    if (!folder) return;
-    const sep = folder.includes('\\') && !folder.includes('/') ? '\\' : '/';
-    const files = gstr1CsvFiles(r);
-    try {
-      for (const f of files) await getPorts().files.writeTextFile(`${folder.replace(/[\\/]+$/, '')}${sep}${fileBase}_${f.name}`, f.text);
-      Toast.success(`Exported ${files.length} CSV files for ${monthLabel(month)}`);
-    } catch (err) {
-      Toast.error(`CSV save failed: ${errorText(err)}`, 6000);
-    }
-  };
-
-  const exportJson = async () => {
-    if (!r) return;
-    try {
-      const path = await getPorts().files.pickSavePath({
-        defaultPath: `${fileBase}.json`,
-        filters: [{ name: 'JSON', extensions: ['json'] }],
-        title: 'Save GSTR-1 JSON',
-      });
-      if (!path) return;
-      await getPorts().files.writeTextFile(path, JSON.stringify(gstr1Json(r, settings.stateCode)));
-      Toast.success(`GSTR-1 JSON saved for ${monthLabel(month)}`);
-    } catch (err) {
-      Toast.error(`JSON save failed: ${errorText(err)}`, 6000);
-    }
-  };
-
-  const documentData = (d: GstDocument): DocumentData => ({
-    type: d.source === 'restaurant' ? 'food_order' : 'invoice',
-    hotelName: PRODUCT_NAME,
-    reference: d.bookingId ?? d.orderRef ?? d.number,
-    date: day(d.date),
-    customer: { name: d.recipient.name, phone: '', address: d.recipient.address },
-    costs: [],
-    total: d.total,
-    gst: issuedGstView(d),
-  });
-
-  if (!r) return <div className="rv-page-loading" role="progressbar" aria-label="Loading GST returns…" />;
-
+/**
+ * The return's figures and sections. Kept apart from the month picker: a change of month repaints
+ * them once, when the new month's documents have arrived, not also while they are being read.
+ */
+const ReturnBody = memo(function ReturnBody({
+  r,
+  monthDocs,
+  listed,
+  onMore,
+  onShow,
+}: {
+  r: Gstr1;
+  monthDocs: readonly GstDocument[];
+  listed: number;
+  onMore: () => void;
+  onShow: (d: GstDocument) => void;
+}) {
   const b2csTotal = totalOf(r.b2cs);
   const b2bTotal = totalOf(r.b2b.flatMap((i) => i.items));
   const cdnrTotal = totalOf(r.cdnr.flatMap((n) => n.items));
   const diff = { cgst: r.tax.cgst - r.ledgers.cgst, sgst: r.tax.sgst - r.ledgers.sgst, igst: r.tax.igst - r.ledgers.igst };
-
   return (
-    <div className="rv-gstr">
-      <div className="rv-card rv-gstr-head">
-        <div>
-          <p className="rv-eyebrow">GSTR-1 · {settings.gstin}</p>
-          <h2>GST Returns</h2>
-          <p className="rv-muted">Outward supplies of {monthLabel(month)} from the tax invoices and credit notes issued</p>
-        </div>
-        <div className="rv-gstr-tools">
-          <label className="rv-inline-field">
-            <span>Month</span>
-            <input type="month" aria-label="Return month" value={month} onChange={(e) => e.target.value && setMonth(e.target.value)} />
-          </label>
-          <button type="button" className="rv-btn rv-btn-small" onClick={() => void exportCsv()}>
-            Export CSV files
-          </button>
-          <button type="button" className="rv-btn rv-btn-small" onClick={() => void exportJson()}>
-            Export JSON
-          </button>
-          <button type="button" className="rv-btn rv-btn-small" onClick={() => window.print()}>
-            Print
-          </button>
-        </div>
-      </div>
-
+    <>
       <div className={r.reconciled ? 'rv-gstr-recon rv-gstr-recon-ok' : 'rv-gstr-recon rv-gstr-recon-bad'} role="status" data-testid="gst-reconciliation">
         <div>
           <strong>{r.reconciled ? '✓ Return agrees with the output tax ledgers' : '⚠ Return and output tax ledgers differ'}</strong>
           <div className="rv-small">
-            Return tax: CGST {rupee(r.tax.cgst)} · SGST {rupee(r.tax.sgst)} · IGST {rupee(r.tax.igst)} — Output tax ledgers for {monthLabel(month)}: CGST{' '}
+            Return tax: CGST {rupee(r.tax.cgst)} · SGST {rupee(r.tax.sgst)} · IGST {rupee(r.tax.igst)} — Output tax ledgers for {monthLabel(r.month)}: CGST{' '}
             {rupee(r.ledgers.cgst)} · SGST {rupee(r.ledgers.sgst)} · IGST {rupee(r.ledgers.igst)}
           </div>
           {!r.reconciled ? (
@@ -424,7 +326,7 @@ export function GstReturnsView({ allTransactions, settings, company, printConfig
                 <td className="rv-num">{d.kind === 'credit_note' ? rupee(-d.total) : rupee(d.total)}</td>
                 <td>{d.status === 'cancelled' ? 'Cancelled' : d.kind === 'credit_note' ? 'Credit note' : 'Issued'}</td>
                 <td>
-                  <button type="button" className="rv-btn rv-btn-small" onClick={() => setShowing(d)}>
+                  <button type="button" className="rv-btn rv-btn-small" onClick={() => onShow(d)}>
                     View
                   </button>
                 </td>
@@ -435,12 +337,140 @@ export function GstReturnsView({ allTransactions, settings, company, printConfig
         {monthDocs.length > listed ? (
           <p className="rv-muted rv-small rv-gstr-note">
             {listed} of {monthDocs.length} listed; the return counts them all.{' '}
-            <button type="button" className="rv-btn rv-btn-small" onClick={() => setListed((n) => n + 500)}>
+            <button type="button" className="rv-btn rv-btn-small" onClick={onMore}>
               Show more
             </button>
           </p>
         ) : null}
       </Section>
+    </>
+  );
+});
+
+export interface GstReturnsViewProps {
+  allTransactions: Transaction[];
+  settings: GstSettings;
+  company: CompanyDetails | null;
+  printConfig: PrintConfig | null;
+}
+
+export function GstReturnsView({ allTransactions, settings, company, printConfig }: GstReturnsViewProps) {
+  const [month, setMonth] = useState(() => localDateISO().slice(0, 7));
+  // The month's documents only: the host picks them out of the register, which may hold years.
+  const [read, setRead] = useState<{ month: string; docs: GstDocument[] } | null>(null);
+  const [showing, setShowing] = useState<GstDocument | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    dataApi
+      .getGstDocumentsOfMonth(month)
+      .then((docs) => live && setRead({ month, docs }))
+      .catch((err) => {
+        if (!live) return;
+        Toast.error(`Could not read the tax invoices: ${errorText(err)}`);
+        setRead({ month, docs: [] });
+      });
+    return () => {
+      live = false;
+    };
+  }, [month]);
+
+  // The book's output tax by month, summed while the host looks for the month's documents (this
+  // effect runs after the one above has asked for them).
+  const [ledgerTax, setLedgerTax] = useState<ReadonlyMap<string, LedgerTax> | null>(null);
+  useEffect(() => {
+    setLedgerTax(outputTaxByMonth(allTransactions));
+  }, [allTransactions]);
+  const monthDocs = read?.docs ?? NO_DOCUMENTS;
+  const r: Gstr1 | null = useMemo(
+    () => (read && ledgerTax ? buildGstr1({ register: read.docs, month: read.month, gstin: settings.gstin, ledgerTax }) : null),
+    [read, settings.gstin, ledgerTax],
+  );
+  const [listed, setListed] = useState(LIST_AT_ONCE);
+  const showMore = useCallback(() => setListed((n) => n + 500), []);
+  useEffect(() => setListed(LIST_AT_ONCE), [read]);
+  useEffect(() => {
+    // The first frame with this month's return: what the speed of the view is measured to.
+    if (r) requestAnimationFrame(() => performance.mark?.(`rv:gst-return:${r.month}`));
+  }, [r]);
+
+  const fileBase = `GSTR1_${settings.gstin}_${r?.fp ?? ''}`;
+
+  const exportCsv = async () => {
+    if (!r) return;
+    let folder: string | null;
+    try {
+      folder = await getPorts().files.pickFolder('Folder for the GSTR-1 CSV files');
+    } catch (err) {
+      Toast.error(`Folder dialog failed: ${errorText(err)}`);
+      return;
+    }
+    if (!folder) return;
+    const sep = folder.includes('\\') && !folder.includes('/') ? '\\' : '/';
+    const files = gstr1CsvFiles(r);
+    try {
+      for (const f of files) await getPorts().files.writeTextFile(`${folder.replace(/[\\/]+$/, '')}${sep}${fileBase}_${f.name}`, f.text);
+      Toast.success(`Exported ${files.length} CSV files for ${monthLabel(r.month)}`);
+    } catch (err) {
+      Toast.error(`CSV save failed: ${errorText(err)}`, 6000);
+    }
+  };
+
+  const exportJson = async () => {
+    if (!r) return;
+    try {
+      const path = await getPorts().files.pickSavePath({
+        defaultPath: `${fileBase}.json`,
+        filters: [{ name: 'JSON', extensions: ['json'] }],
+        title: 'Save GSTR-1 JSON',
+      });
+      if (!path) return;
+      await getPorts().files.writeTextFile(path, JSON.stringify(gstr1Json(r, settings.stateCode)));
+      Toast.success(`GSTR-1 JSON saved for ${monthLabel(r.month)}`);
+    } catch (err) {
+      Toast.error(`JSON save failed: ${errorText(err)}`, 6000);
+    }
+  };
+
+  const documentData = (d: GstDocument): DocumentData => ({
+    type: d.source === 'restaurant' ? 'food_order' : 'invoice',
+    hotelName: PRODUCT_NAME,
+    reference: d.bookingId ?? d.orderRef ?? d.number,
+    date: day(d.date),
+    customer: { name: d.recipient.name, phone: '', address: d.recipient.address },
+    costs: [],
+    total: d.total,
+    gst: issuedGstView(d),
+  });
+
+  if (!r) return <div className="rv-page-loading" role="progressbar" aria-label="Loading GST returns…" />;
+
+  return (
+    <div className="rv-gstr" aria-busy={read?.month !== month}>
+      <div className="rv-card rv-gstr-head">
+        <div>
+          <p className="rv-eyebrow">GSTR-1 · {settings.gstin}</p>
+          <h2>GST Returns</h2>
+          <p className="rv-muted">Outward supplies of {monthLabel(r.month)} from the tax invoices and credit notes issued</p>
+        </div>
+        <div className="rv-gstr-tools">
+          <label className="rv-inline-field">
+            <span>Month</span>
+            <input type="month" aria-label="Return month" value={month} onChange={(e) => e.target.value && setMonth(e.target.value)} />
+          </label>
+          <button type="button" className="rv-btn rv-btn-small" onClick={() => void exportCsv()}>
+            Export CSV files
+          </button>
+          <button type="button" className="rv-btn rv-btn-small" onClick={() => void exportJson()}>
+            Export JSON
+          </button>
+          <button type="button" className="rv-btn rv-btn-small" onClick={() => window.print()}>
+            Print
+          </button>
+        </div>
+      </div>
+
+      <ReturnBody r={r} monthDocs={monthDocs} listed={listed} onMore={showMore} onShow={setShowing} />
 
       {showing ? (
         <Modal title={showing.number} subtitle={showing.kind === 'credit_note' ? 'Credit Note' : 'Tax Invoice'} width={880} onClose={() => setShowing(null)}>

@@ -114,8 +114,17 @@ const inMonth = (month: string) => (d: GstDocument) => d.date.slice(0, 7) === mo
 /** "2025-10" → "102025". */
 export const returnPeriod = (month: string) => `${month.slice(5, 7)}${month.slice(0, 4)}`;
 
-/** Local YYYY-MM of a posting's instant: documents are dated by the local day they were issued. */
+/**
+ * Local YYYY-MM of a posting's instant: documents are dated by the local day they were issued. An
+ * instant the program wrote (toISOString, in UTC) from the 2nd to the 27th of a month lies in that
+ * month wherever the clock is, since no time zone is a day away; only the days near a month's ends
+ * are worked out through the clock.
+ */
 function localMonth(iso: string): string {
+  if (iso.length === 24 && iso.charCodeAt(23) === 90 /* Z */ && iso.charCodeAt(10) === 84 /* T */) {
+    const day = (iso.charCodeAt(8) - 48) * 10 + (iso.charCodeAt(9) - 48);
+    if (day >= 2 && day <= 27) return iso.slice(0, 7);
+  }
   const d = new Date(iso);
   if (Number.isNaN(d.getTime())) return '';
   return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}`;
@@ -136,18 +145,6 @@ export function outputTaxByMonth(transactions: readonly Transaction[]): Map<stri
     let m = out.get(month);
     if (!m) out.set(month, (m = { cgst: 0, sgst: 0, igst: 0 }));
     m[key] += (t.isDebit ? -1 : 1) * (Number(t.amount) || 0);
-  }
-  return out;
-}
-
-/** The register's documents by the month of their date, in register order. */
-export function documentsByMonth(register: readonly GstDocument[]): Map<string, GstDocument[]> {
-  const out = new Map<string, GstDocument[]>();
-  for (const d of register) {
-    const month = d.date.slice(0, 7);
-    const list = out.get(month);
-    if (list) list.push(d);
-    else out.set(month, [d]);
   }
   return out;
 }
