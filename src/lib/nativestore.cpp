@@ -226,12 +226,6 @@ LogRecords readRecords(const std::string& logText, const std::string& snapshot) 
     return out;
 }
 
-Result<OpenedDocument> openDocument(const std::string& sealed, const std::string& logText) {
-    auto plain = crypto::open(crypto::installationKey(), sealed);
-    if (!plain) return Result<OpenedDocument>::failure("decrypt");
-    return openPlainDocument(crypto::snapshotIdOf(sealed), std::move(*plain), logText);
-}
-
 Result<OpenedDocument> openPlainDocument(std::string snapshot, std::string plain, const std::string& logText) {
     using R = Result<OpenedDocument>;
     auto buffer = std::make_shared<const std::string>(std::move(plain));

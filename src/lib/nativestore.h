@@ -111,9 +111,7 @@ struct OpenedEnvelope {
 // memory); fails with "not_found", "plain" (no envelope) or "decrypt".
 Result<OpenedEnvelope> openEnvelopeFile(const std::filesystem::path& file);
 
-// Opens sealed bytes into a document and replays the log's text onto it (exposed for tests).
-Result<OpenedDocument> openDocument(const std::string& sealed, const std::string& logText);
-// The same for plain text already opened from the snapshot named.
+// Cuts plain text opened from the snapshot named into a document and replays the log's text onto it.
 Result<OpenedDocument> openPlainDocument(std::string snapshot, std::string plain, const std::string& logText);
 
 // The change records of a log's text that extend `snapshot`, decoded: sequence → record's operations.

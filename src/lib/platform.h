@@ -47,12 +47,19 @@ private:
     std::uint64_t m_offset = 0;  // where the next write lands, for the trace
 };
 
-// Reads a whole file into `out` (replacing its content).
-std::error_code readFile(const std::filesystem::path& path, std::string& out);
 // Reads a file a slice of at most `slice` bytes at a time, each handed to `sink` while it is still
 // in the processor's cache; `size` is the file's length when it opened (0 if unknown).
 std::error_code readFileInSlices(const std::filesystem::path& path, std::size_t slice, std::uint64_t& size,
                                  const std::function<void(std::string_view)>& sink);
+// Reads a whole file into `out` (replacing its content).
+inline std::error_code readFile(const std::filesystem::path& path, std::string& out) {
+    out.clear();
+    std::uint64_t size = 0;
+    return readFileInSlices(path, std::size_t{1} << 16, size, [&](std::string_view slice) {
+        if (out.empty()) out.reserve(static_cast<std::size_t>(size));
+        out.append(slice);
+    });
+}
 
 struct FileInfo {
     std::uint64_t size = 0;

@@ -147,28 +147,6 @@ std::error_code OutputFile::close() {
     return ok ? std::error_code{} : lastError();
 }
 
-std::error_code readFile(const std::filesystem::path& path, std::string& out) {
-    out.clear();
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return lastError();
-    LARGE_INTEGER size {};
-    if (::GetFileSizeEx(h, &size) && size.QuadPart > 0) out.reserve(static_cast<std::size_t>(size.QuadPart));
-    std::error_code ec;
-    char buffer[1 << 16];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(h, buffer, sizeof buffer, &got, nullptr)) {
-            ec = lastError();
-            break;
-        }
-        if (got == 0) break;
-        out.append(buffer, got);
-    }
-    ::CloseHandle(h);
-    return ec;
-}
-
 std::error_code readFileInSlices(const std::filesystem::path& path, std::size_t slice, std::uint64_t& size,
                                  const std::function<void(std::string_view)>& sink) {
     size = 0;

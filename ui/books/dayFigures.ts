@@ -514,16 +514,21 @@ function moneyBetween(input: TrendInput, from: string, to: string, ledgers: Ledg
   return dayMoney(postings, input, ledgers);
 }
 
+/** What either trend counts from: rooms sold night by night, and the ledgers its money is read from. */
+function* trendBasis(input: TrendInput, from: string, to: string): Generator<void, { sold: Map<string, number>; ledgers: Ledger[] }, void> {
+  yield;
+  const index = input.stays ?? (yield* indexStaysSteps(input.bookings, input.today));
+  const sold = yield* roomsSoldByDay(index, from, to, new Set(input.rooms.map((r) => r.id)));
+  return { sold, ledgers: moneyLedgers(input) };
+}
+
 /**
  * One point per business day from `from` to `to`, a day per step: the screen runs the steps between
  * frames. Nothing is done before the first pause, so a caller may start it in a busy moment.
  */
 export function* dailyTrendSteps(input: TrendInput, from: string, to: string): Generator<void, TrendPoint[], void> {
   if (from > to) return [];
-  yield;
-  const index = input.stays ?? (yield* indexStaysSteps(input.bookings, input.today));
-  const sold = yield* roomsSoldByDay(index, from, to, new Set(input.rooms.map((r) => r.id)));
-  const ledgers = moneyLedgers(input);
+  const { sold, ledgers } = yield* trendBasis(input, from, to);
   const out: TrendPoint[] = [];
   for (const day of daysBetween(from, to)) {
     yield;
@@ -541,10 +546,7 @@ export function* dailyTrendSteps(input: TrendInput, from: string, to: string): G
  */
 export function* monthlyTrendSteps(input: TrendInput, from: string, to: string): Generator<void, TrendPoint[], void> {
   if (from > to) return [];
-  yield;
-  const index = input.stays ?? (yield* indexStaysSteps(input.bookings, input.today));
-  const sold = yield* roomsSoldByDay(index, from, to, new Set(input.rooms.map((r) => r.id)));
-  const ledgers = moneyLedgers(input);
+  const { sold, ledgers } = yield* trendBasis(input, from, to);
   const out: TrendPoint[] = [];
   for (let first = from; first <= to; ) {
     yield;
