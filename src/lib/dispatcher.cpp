@@ -269,8 +269,19 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
     add("restore_backup", [env_](const json& a) {
         return fromResult(restore_backup(*env_, requiredText(a, "restore_backup", "filename")));
     });
-    add("log_append", [env_](const json& a) {
-        return fromResult(log_append(*env_, requiredText(a, "log_append", "data")));
+    add("log_append", [env_, native](const json& a) {
+        const std::string cmd = "log_append";
+        // Edits of members the page has not read (the record's ops as JSON text, so that records keep
+        // their fields' order): the host's copy of them follows the record once it is in the log.
+        std::optional<Json> edits;
+        if (lookup(a, "unreadEdits")) {
+            edits = Json::parse(requiredText(a, cmd, "unreadEdits"), nullptr, false);
+            if (edits->is_discarded() || !edits->is_array()) fail(cmd, "unreadEdits", "expected the JSON text of a list of edits");
+        }
+        const std::uint64_t seq = edits ? requiredWholeNumber(a, cmd, "seq") : 0;
+        auto appended = log_append(*env_, requiredText(a, cmd, "data"));
+        if (appended && edits) native->noteUnreadEdits(seq, *edits);
+        return fromResult(std::move(appended));
     });
     add("backup_snapshot", [env_](const json& a) {
         return fromResult(backup_snapshot(*env_, requiredText(a, "backup_snapshot", "filename")));
@@ -312,6 +323,12 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
         if (prefix == (lookup(a, "equals") != nullptr)) fail(cmd, "prefix", "command db_member_where takes one of prefix and equals");
         auto found = native->membersWhere(requiredText(a, cmd, "key"), requiredText(a, cmd, "field"),
                                           requiredText(a, cmd, prefix ? "prefix" : "equals"), prefix);
+        if (!found) return Reply::failure(found.error());
+        return Reply::success(Json::binary(std::vector<std::uint8_t>(found->begin(), found->end())));
+    });
+    add("db_member_series", [native](const json& a) {
+        const std::string cmd = "db_member_series";
+        auto found = native->memberSeries(requiredText(a, cmd, "key"), optionalStrings(a, cmd, "group"), requiredText(a, cmd, "field"));
         if (!found) return Reply::failure(found.error());
         return Reply::success(Json::binary(std::vector<std::uint8_t>(found->begin(), found->end())));
     });
@@ -373,7 +390,8 @@ Reply Dispatcher::call(const std::string& name, const nlohmann::json& args) {
     static const std::unordered_set<std::string> kLeaveFiles = {
         "read_db_sealed", "read_db_file",          "stat_db_file", "get_config",      "get_db_location",
         "log_read",       "suggest_default_paths", "list_backups", "startup_cleanup", "db_ahead_current",
-        "backup_snapshot", "db_open",         "db_members",            "db_fold_state",   "db_member_where"};
+        "backup_snapshot", "db_open",         "db_members",            "db_fold_state",   "db_member_where",
+        "db_member_series"};
     if (!kLeaveFiles.count(name)) {
         m_prefetch->drop();
         m_native->dropReadAhead();

@@ -99,61 +99,59 @@ Bytes Bytes::own(std::string text) {
 
 bool Member::isList() const { return list != nullptr || isListText(stored.view); }
 
-std::optional<std::string> topLevelString(std::string_view t, std::string_view field) {
+std::vector<std::optional<std::string_view>> topLevelValues(std::string_view t, const std::vector<std::string_view>& fields) {
+    std::vector<std::optional<std::string_view>> out(fields.size());
+    std::size_t found = 0;
     const std::size_t n = t.size();
     const auto skipSpace = [&t, n](std::size_t at) {
         while (at < n && isSpace(t[at])) ++at;
         return at;
     };
-    // A JSON string's body (the string from `quote` to `end`), decoded only when it holds an escape.
-    const auto body = [&t](std::size_t quote, std::size_t end) -> std::optional<std::string> {
-        const std::string_view raw = t.substr(quote + 1, end - quote - 2);
-        if (raw.find('\\') == std::string_view::npos) return std::string(raw);
-        const auto decoded = nlohmann::json::parse(t.substr(quote, end - quote), nullptr, false);
-        if (decoded.is_discarded() || !decoded.is_string()) return std::nullopt;
-        return decoded.get<std::string>();
-    };
     std::size_t i = skipSpace(0);
-    if (i == n || t[i] != '{') return std::nullopt;
-    int depth = 1;
-    bool keyNext = true;  // the next string at depth 1 names a field
-    for (++i; i < n; ++i) {
-        const char c = t[i];
-        if (c == '"') {
-            const std::size_t end = stringEnd(t, i);
-            if (end == std::string_view::npos) return std::nullopt;
-            if (depth == 1 && keyNext) {
-                const std::string_view raw = t.substr(i + 1, end - i - 2);
-                bool named = raw == field;
-                if (!named && raw.find('\\') != std::string_view::npos) {
-                    const auto key = body(i, end);
-                    if (!key) return std::nullopt;
-                    named = *key == field;
-                }
-                std::size_t at = skipSpace(end);
-                if (at == n || t[at] != ':') return std::nullopt;
-                at = skipSpace(at + 1);
-                if (at == n) return std::nullopt;
-                if (named) {
-                    if (t[at] != '"') return std::nullopt;
-                    const std::size_t valueStop = stringEnd(t, at);
-                    if (valueStop == std::string_view::npos) return std::nullopt;
-                    return body(at, valueStop);
-                }
-                keyNext = false;
-                i = at - 1;
-            } else {
-                i = end - 1;
-            }
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            if (--depth == 0) return std::nullopt;
-        } else if (c == ',' && depth == 1) {
-            keyNext = true;
+    if (i == n || t[i] != '{') return out;
+    i = skipSpace(i + 1);
+    // Field by field: a name, its value skipped whole (strings, nesting), then a comma or the end.
+    while (i < n && t[i] == '"') {
+        const std::size_t nameEnd = stringEnd(t, i);
+        if (nameEnd == std::string_view::npos) return out;
+        const std::string_view raw = t.substr(i + 1, nameEnd - i - 2);
+        std::optional<std::string> decoded;
+        if (raw.find('\\') != std::string_view::npos) {
+            const auto name = nlohmann::json::parse(t.substr(i, nameEnd - i), nullptr, false);
+            if (name.is_discarded() || !name.is_string()) return out;
+            decoded = name.get<std::string>();
         }
+        const std::string_view name = decoded ? std::string_view(*decoded) : raw;
+        std::size_t at = skipSpace(nameEnd);
+        if (at == n || t[at] != ':') return out;
+        at = skipSpace(at + 1);
+        const std::size_t end = valueEnd(t, at);
+        if (end == std::string_view::npos) return out;
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            // The writer never repeats a name; where one is repeated anyway, the first counts.
+            if (out[k] || name != fields[k]) continue;
+            out[k] = t.substr(at, end - at);
+            if (++found == fields.size()) return out;
+        }
+        i = skipSpace(end);
+        if (i == n || t[i] != ',') break;
+        i = skipSpace(i + 1);
     }
-    return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> stringValue(std::string_view raw) {
+    if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') return std::nullopt;
+    const std::string_view body = raw.substr(1, raw.size() - 2);
+    if (body.find('\\') == std::string_view::npos) return std::string(body);
+    const auto decoded = nlohmann::json::parse(raw, nullptr, false);
+    if (decoded.is_discarded() || !decoded.is_string()) return std::nullopt;
+    return decoded.get<std::string>();
+}
+
+std::optional<std::string> topLevelString(std::string_view t, std::string_view field) {
+    const auto raw = topLevelValues(t, {field})[0];
+    return raw ? stringValue(*raw) : std::nullopt;
 }
 
 bool eachElement(std::string_view t, const std::function<void(std::string_view)>& visit) {

@@ -74,6 +74,11 @@ bool eachElement(std::string_view text, const std::function<void(std::string_vie
 // the text is not an object, or the field is missing or holds anything but a string. Reads only as
 // far as the field (the writer never repeats a key), skipping nested values and strings whole.
 std::optional<std::string> topLevelString(std::string_view object, std::string_view field);
+// The raw text of each of the object's top-level `fields` (a string with its quotes), in one walk that
+// stops once all are found; nullopt for a field that is missing or when the text is not an object.
+std::vector<std::optional<std::string_view>> topLevelValues(std::string_view object, const std::vector<std::string_view>& fields);
+// A JSON string's value from its raw text, escapes decoded; nullopt for anything but a string.
+std::optional<std::string> stringValue(std::string_view raw);
 
 // A value as the interface writes it at `depth` (JSON.stringify(…, null, 2) nested that deep).
 std::string valueText(const nlohmann::ordered_json& value, int depth);

@@ -8,7 +8,10 @@
 #include "platform.h"
 #include "storage.h"
 
+#include <charconv>
+#include <cmath>
 #include <condition_variable>
+#include <map>
 
 namespace rv {
 namespace fs = std::filesystem;
@@ -327,10 +330,86 @@ Result<Json> NativeStore::open(const Environment& env, const std::string& finger
     return Result<Json>::success(openedReply(*m_current));
 }
 
+std::shared_ptr<const doc::Document> NativeStore::viewLocked(std::string& error) {
+    OpenedDocument& c = *m_current;
+    if (c.unread.empty()) return c.document;
+    if (!c.view) {
+        auto view = std::make_shared<doc::Document>(*c.document);
+        for (const auto& [seq, ops] : c.unread) {
+            if (auto misfit = view->apply(ops)) {
+                error = "change " + std::to_string(seq) + " does not fit the host's copy: " + *misfit;
+                return nullptr;
+            }
+        }
+        c.view = std::move(view);
+    }
+    return c.view;
+}
+
+void NativeStore::noteUnreadEdits(std::uint64_t seq, const Json& ops) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_current) return;
+    m_current->unread.emplace_back(seq, ops);
+    if (!m_current->view) return;
+    // The copy shares every list but the one edited, which it copies as a vector of views.
+    auto view = std::make_shared<doc::Document>(*m_current->view);
+    if (view->apply(ops)) m_current->view.reset();  // rebuilt, and its misfit named, when next asked
+    else m_current->view = std::move(view);
+}
+
 Result<std::string> NativeStore::members(const std::vector<std::string>& keys) {
     std::lock_guard<std::mutex> hold(m_lock);
     if (!m_current) return Result<std::string>::failure("db_members: no document is open in the host");
-    return Result<std::string>::success(m_current->document->pack(keys));
+    std::string error;
+    const auto view = viewLocked(error);
+    if (!view) return Result<std::string>::failure("db_members: " + error);
+    return Result<std::string>::success(view->pack(keys));
+}
+
+Result<std::string> NativeStore::memberSeries(const std::string& key, const std::vector<std::string>& group, const std::string& field) {
+    using R = Result<std::string>;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_current) return R::failure("db_member_series: no document is open in the host");
+    std::string error;
+    const auto view = viewLocked(error);
+    if (!view) return R::failure("db_member_series: " + error);
+    const doc::Member* member = view->find(key);
+    if (!member) return R::success("[]");
+    std::vector<std::string_view> fields(group.begin(), group.end());
+    fields.push_back(field);
+    std::map<std::vector<std::string>, double> greatest;
+    const auto add = [&](std::string_view e) {
+        const auto raw = doc::topLevelValues(e, fields);
+        if (!raw.back()) return;
+        const std::string_view number = *raw.back();
+        double value = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (ec != std::errc() || end != number.data() + number.size()) return;
+        std::vector<std::string> values;
+        values.reserve(group.size());
+        for (std::size_t k = 0; k < group.size(); ++k) {
+            auto v = raw[k] ? doc::stringValue(*raw[k]) : std::nullopt;
+            if (!v) return;
+            values.push_back(std::move(*v));
+        }
+        auto [at, fresh] = greatest.emplace(std::move(values), value);
+        if (!fresh && value > at->second) at->second = value;
+    };
+    if (member->list) {
+        for (const auto& e : member->list->elements) add(e);
+    } else if (!doc::eachElement(member->stored.view, add)) {
+        return R::failure("db_member_series: member " + key + " is not a list");
+    }
+    Json out = Json::array();
+    for (const auto& [values, value] : greatest) {
+        Json row = Json::array();
+        for (const auto& v : values) row.push_back(v);
+        // Written as the page wrote it: a whole number without a fraction.
+        if (std::floor(value) == value && std::fabs(value) < 9.0e15) row.push_back(static_cast<std::int64_t>(value));
+        else row.push_back(value);
+        out.push_back(std::move(row));
+    }
+    return R::success(out.dump());
 }
 
 Result<std::string> NativeStore::membersWhere(const std::string& key, const std::string& field, const std::string& value,
@@ -338,14 +417,17 @@ Result<std::string> NativeStore::membersWhere(const std::string& key, const std:
     using R = Result<std::string>;
     std::lock_guard<std::mutex> hold(m_lock);
     if (!m_current) return R::failure("db_member_where: no document is open in the host");
-    const doc::Member* member = m_current->document->find(key);
+    std::string error;
+    const auto view = viewLocked(error);
+    if (!view) return R::failure("db_member_where: " + error);
+    const doc::Member* member = view->find(key);
     if (!member) return R::success("[]");
     // A member's content is known by where it lies: documents share a member no record touched.
     const void* content = member->list ? static_cast<const void*>(member->list.get()) : member->stored.view.data();
     const std::size_t length = member->list ? member->list->elements.size() : member->stored.view.size();
     if (!m_index || m_index->content != content || m_index->length != length || m_index->key != key || m_index->field != field) {
         FieldIndex index;
-        index.holder = m_current->document;
+        index.holder = view;
         index.content = content;
         index.length = length;
         index.key = key;
@@ -586,6 +668,10 @@ Result<Json> NativeStore::foldCommit(const Environment& env, BackupThrottle& thr
         d.document = job->result;
         d.applied = 0;
         d.logBytes = log.size();
+        // The fold took in the edits of unread members up to its last record; those logged after it
+        // follow it under their new numbers.
+        for (auto& [s, ops] : m_current->unread)
+            if (s > job->through) d.unread.emplace_back(s - job->through, std::move(ops));
         m_current = std::move(d);
         m_job.reset();
     }

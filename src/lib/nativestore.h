@@ -33,6 +33,11 @@ struct OpenedDocument {
     std::uint64_t logBytes = 0;
     bool dirty = false;  // records were left out: the log should be folded away at once
     std::optional<std::pair<std::uint64_t, std::string>> misfit;  // the record that did not fit, and why
+    // Records logged since, by sequence number, with their edits of members the page has not read:
+    // the page adds to such a list without reading it, so what the host hands over of it must
+    // follow. `document` stays the log's base for a fold; `view` is it with these edits applied.
+    std::vector<std::pair<std::uint64_t, Json>> unread;
+    std::shared_ptr<const doc::Document> view;
 };
 
 struct FoldRequest {
@@ -72,6 +77,13 @@ public:
     // `value` (or, with `prefix`, starts with it), in list order, as a JSON array text.
     Result<std::string> membersWhere(const std::string& key, const std::string& field, const std::string& value, bool prefix);
 
+    // db_member_series: for list member `key`, the greatest number in field `field` among the elements
+    // of each group (the elements whose string fields `group` hold the same values), as a JSON array
+    // of [value…, greatest]; elements without the fields, or with other kinds of value, are left out.
+    Result<std::string> memberSeries(const std::string& key, const std::vector<std::string>& group, const std::string& field);
+    // log_append's record `seq` held `ops` on members the page has not read (list edits only).
+    void noteUnreadEdits(std::uint64_t seq, const Json& ops);
+
     // db_fold_begin / db_fold_state / db_fold_commit.
     Result<Json> foldBegin(const Environment& env, const FoldRequest& request);
     Json foldState(std::uint64_t job);
@@ -100,6 +112,8 @@ private:
         std::vector<std::pair<std::string_view, std::optional<std::string>>> entries;  // element, field
     };
     std::optional<FieldIndex> m_index;
+    // The open document as the page holds it (its unread members' edits applied); null on a misfit.
+    std::shared_ptr<const doc::Document> viewLocked(std::string& error);
 };
 
 // An envelope file opened: its snapshot identity and plain text.

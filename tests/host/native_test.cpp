@@ -393,5 +393,41 @@ TEST_F(NativeStoreTest, AnswersAListQueryFromTheMembersItHolds) {
     EXPECT_EQ(numbers(where("gstInvoices", "prefix", "2025-10")), (std::vector<std::string>{"INV/2", "INV/20", "INV/3"}));
 }
 
+TEST_F(NativeStoreTest, CountsSeriesAndFollowsTheEditsOfAListThePageHasNotRead) {
+    const std::string text =
+        "{\n  \"dbVersion\": 1,\n  \"gstInvoices\": [\n"
+        "    {\"kind\": \"invoice\", \"fy\": \"2025-26\", \"seq\": 7},\n"
+        "    {\"lines\": [{\"seq\": 99}], \"kind\": \"invoice\", \"fy\": \"2025-26\", \"seq\": 6},\n"
+        "    {\"kind\": \"cre\\u0064it\", \"fy\": \"2025-26\", \"seq\": 2.0},\n"
+        "    {\"kind\": \"invoice\", \"fy\": \"2024-25\", \"seq\": 40},\n"
+        "    {\"kind\": \"invoice\", \"fy\": \"2024-25\", \"seq\": \"41\"},\n"
+        "    {\"kind\": \"invoice\", \"seq\": 50},\n"
+        "    {\"kind\": 1, \"fy\": \"2024-25\", \"seq\": 60}\n"
+        "  ]\n}";
+    const std::string sealed = crypto::seal(crypto::installationKey(), text);
+    writeFile(appData() / "db.json", "ENC:" + encodeBase64(sealed));
+    const std::string base = crypto::snapshotIdOf(sealed);
+    ASSERT_TRUE(call("db_open").ok);
+    auto series = [&] {
+        const Reply r = call("db_member_series", {{"key", "gstInvoices"}, {"group", {"kind", "fy"}}, {"field", "seq"}});
+        EXPECT_TRUE(r.ok) << r.error;
+        return r.ok ? J::parse(packOf(r)) : J();
+    };
+    // Only the element's own fields count, escapes decoded; other kinds of value are left out.
+    EXPECT_EQ(series(), J::parse(R"([["credit","2025-26",2],["invoice","2024-25",40],["invoice","2025-26",7]])"));
+
+    // A record the page logged against the unread list: the host's copy follows once it is in the log.
+    const char* ops = R"([{"k":"gstInvoices","edits":[[0,0,[{"kind":"invoice","fy":"2025-26","seq":8}]]]}])";
+    const Reply appended = call("log_append", {{"data", record(base, 1, ops)}, {"seq", 1}, {"unreadEdits", ops}});
+    ASSERT_TRUE(appended.ok) << appended.error;
+    EXPECT_EQ(series()[2], J::parse(R"(["invoice","2025-26",8])"));
+    const J members = J::parse(packOf(call("db_members", {{"keys", {"gstInvoices"}}})));
+    EXPECT_EQ(members["gstInvoices"][0]["seq"], 8);
+    EXPECT_EQ(members["gstInvoices"].size(), 8u);
+
+    EXPECT_FALSE(call("log_append", {{"data", record(base, 2, ops)}, {"seq", 2}, {"unreadEdits", "[{"}}).ok) << "edits that are not JSON";
+    EXPECT_FALSE(call("db_member_series", {{"key", "dbVersion"}, {"group", {"kind"}}, {"field", "seq"}}).ok) << "not a list";
+}
+
 }  // namespace
 }  // namespace rv::test

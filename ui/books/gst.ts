@@ -8,6 +8,7 @@
 import { roundRupees } from './money';
 import { isStateCode, isValidGstin, gstinProblem } from './gstin';
 import type { GstDocument, GstLine, GstRecipient, GstSettings, GstSlab, OrderLine } from '../store/types';
+import { UnreadList, type SeriesSpec } from '../store/unreadList';
 
 export type { GstDocument, GstLine, GstRecipient, GstSettings, GstSlab } from '../store/types';
 
@@ -344,8 +345,23 @@ export function documentNumber(prefix: string, fy: string, seq: number): string 
   return `${prefix}/${fy.slice(2)}/${String(seq).padStart(4, '0')}`;
 }
 
+/**
+ * The register as a change that issues documents gets it: the list itself, or, where the store has
+ * not read it, the last number of each series and the documents the change put in front.
+ */
+export type GstRegister = readonly GstDocument[] | UnreadList<GstDocument>;
+
+/** The register's series: each kind of document numbered afresh in each financial year. */
+export const GST_SERIES: SeriesSpec = { group: ['kind', 'fy'], field: 'seq' };
+
+export const registerOf = (doc: { gstInvoices?: GstDocument[] }): GstRegister => (doc.gstInvoices ?? []) as GstRegister;
+
+/** The register as the document holds it: an unread one goes back to the store as it came, with its additions. */
+export const storedRegister = (register: GstRegister): GstDocument[] => register as unknown as GstDocument[];
+
 /** The next number of a series: one more than the highest issued in that year, cancelled ones included. */
-export function nextSeq(register: readonly GstDocument[], kind: GstDocument['kind'], fy: string): number {
+export function nextSeq(register: GstRegister, kind: GstDocument['kind'], fy: string): number {
+  if (register instanceof UnreadList) return register.last([kind, fy]) + 1;
   let max = 0;
   for (const d of register) if (d.kind === kind && d.fy === fy && d.seq > max) max = d.seq;
   return max + 1;
@@ -369,12 +385,12 @@ export interface DocumentDraft {
  * Issues the next document of its series on the local date of `now`. The register is read and
  * written in the same change as the bill that carries the number, so no number is lost or given twice.
  */
-export function issueDocument(
-  register: readonly GstDocument[],
+export function issueDocument<R extends GstRegister>(
+  register: R,
   draft: DocumentDraft,
   settings: GstSettings,
   now: number,
-): { doc: GstDocument; register: GstDocument[] } {
+): { doc: GstDocument; register: R extends UnreadList<GstDocument> ? UnreadList<GstDocument> : GstDocument[] } {
   const date = localDate(now);
   const fy = financialYearLabel(date);
   const seq = nextSeq(register, draft.kind, fy);
@@ -406,7 +422,9 @@ export function issueDocument(
   if (draft.orderRef) doc.orderRef = draft.orderRef;
   if (draft.interState) doc.interState = true;
   if (draft.against) doc.against = draft.against;
-  return { doc, register: [doc, ...register] };
+  const r: GstRegister = register;
+  const next = r instanceof UnreadList ? r.prepend([doc]) : [doc, ...r];
+  return { doc, register: next as R extends UnreadList<GstDocument> ? UnreadList<GstDocument> : GstDocument[] };
 }
 
 function cleanRecipient(r: GstRecipient): GstRecipient {

@@ -6,7 +6,7 @@
 import { formatRupee } from './money';
 import { OUTPUT_CGST, OUTPUT_IGST, OUTPUT_SGST, RESTAURANT_AR, type Ledger, type Transaction } from './ledgers';
 import { gstLedgers } from '../store/defaults';
-import { creditNoteDraft, issueDocument, orderRegisterLines, sameInvoice, type DocumentDraft, type GstDocument, type GstSettings } from './gst';
+import { creditNoteDraft, issueDocument, orderRegisterLines, sameInvoice, type DocumentDraft, type GstDocument, type GstRegister, type GstSettings } from './gst';
 import type { RestaurantOrder } from '../store/types';
 
 export const OUTPUT_TAX_LEDGERS: readonly string[] = [OUTPUT_CGST, OUTPUT_SGST, OUTPUT_IGST];
@@ -98,7 +98,7 @@ export function postedTax(transactions: readonly Transaction[]): { cgst: number;
 
 export interface OrderInvoice {
   doc: GstDocument;
-  register: GstDocument[];
+  register: GstRegister;
   entries: Transaction[];
   order: RestaurantOrder;
 }
@@ -109,7 +109,7 @@ export interface OrderInvoice {
  * receivable, which the payments have already cleared.
  */
 export function issueOrderInvoice(
-  register: readonly GstDocument[],
+  register: GstRegister,
   order: RestaurantOrder,
   settings: GstSettings,
   now: number,

@@ -2,7 +2,8 @@
 // recorder. Kept structural so that the store's own document types (which describe the same JSON)
 // can be passed in without conversion.
 
-import type { Booking, Customer, DatabaseDocument, Room } from '../store/types';
+import type { Booking, Customer, DatabaseDocument, DocumentMember, Room } from '../store/types';
+import type { SeriesSpec } from '../store/unreadList';
 
 export type {
   Addon,
@@ -29,7 +30,22 @@ export type {
  * paid in another window, a ledger linked by a purchase) are written as these, so the records they
  * check are the ones they replace. Throwing refuses the change and writes nothing.
  */
-export type DocumentChange<R> = (current: DatabaseDocument) => { next: DatabaseDocument; result: R };
+export type DocumentChange<R> = ((current: DatabaseDocument) => { next: DatabaseDocument; result: R }) & {
+  reads?: readonly DocumentMember[];
+  series?: Readonly<Partial<Record<DocumentMember, SeriesSpec>>>;
+};
+
+/**
+ * A change that names the members it reads or replaces (the store then reads no other), and the
+ * lists it only puts numbered records in front of (handed to it unread where the host holds them).
+ */
+export function reading<R>(
+  change: (current: DatabaseDocument) => { next: DatabaseDocument; result: R },
+  reads: readonly DocumentMember[],
+  series?: Readonly<Partial<Record<DocumentMember, SeriesSpec>>>,
+): DocumentChange<R> {
+  return Object.assign(change, series ? { reads, series } : { reads });
+}
 
 /** The document unchanged, with a result: a change that decided to write nothing. */
 export const unchanged = <R>(current: DatabaseDocument, result: R) => ({ next: current, result });

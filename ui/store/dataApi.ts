@@ -36,6 +36,7 @@ import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
 import { applyPostingSteps, applyTransactionSteps, completeDocument, roundBookings, isTooNewVersion, overlayOnDefault, transactionStepsMayChange } from './migrate';
+import { UnreadList, seriesKey, type SeriesSpec } from './unreadList';
 import { HostList, StoredList, forgetSerialized, parseStoredList, rememberSerialized, serializeDocumentBytesInSlices, serializeDocumentChunks, splitStoredMembers } from './serialize';
 import type {
   Addon,
@@ -84,7 +85,16 @@ import type {
 export const AUDIT_LOG_LIMIT = 10000;
 
 /** A change: from the current document to the next one, plus what the caller gets back. */
-export type ChangeFunction<R = void> = (current: DatabaseDocument) => { next: DatabaseDocument; result: R };
+export type ChangeFunction<R = void> = ((current: DatabaseDocument) => { next: DatabaseDocument; result: R }) & {
+  /** The members the change reads or replaces, when it says so (all of them otherwise). */
+  reads?: readonly DocumentMember[];
+  /**
+   * List members the change only puts new records in front of, numbered in a series: where the host
+   * holds one unread, the change gets an `UnreadList` for it (the series' last numbers and what the
+   * change added), and the list is not read whole.
+   */
+  series?: Readonly<Partial<Record<DocumentMember, SeriesSpec>>>;
+};
 
 // A change as the store runs it: `whole` names members handed in as the very object they
 // replace (changed in place by the caller), which the log must then carry whole.
@@ -355,6 +365,8 @@ interface HostFolded {
   logError?: string;
 }
 
+const seriesSpecKey = (spec: SeriesSpec) => JSON.stringify([spec.group, spec.field]);
+
 const hasHostMembers = (doc: DatabaseDocument) => Object.values(doc).some((v) => v instanceof HostList);
 
 /** The members of `doc` the page has read (every one but those still held in their stored form), packed. */
@@ -393,6 +405,8 @@ export class DataApi {
   private compactionQueued: Promise<void> | null = null;
   // A compaction running beside the queue: the document it writes, the snapshot that document
   // extends, and what every change made since did (to be logged again against the new snapshot).
+  /** The series counted of each unread list this session, by the spec they were counted by. */
+  private readonly series = new WeakMap<HostList, Map<string, ReadonlyMap<string, number>>>();
   private background: {
     base: string;
     doc: DatabaseDocument;
@@ -897,20 +911,28 @@ export class DataApi {
    * never runs ahead of the disk. A failed step leaves everything as it was and does not stop the
    * steps behind it.
    */
-  mutate<R>(change: ChangeFunction<R>, reads: readonly DocumentMember[] | null = null): Promise<R> {
+  mutate<R>(change: ChangeFunction<R>, reads: readonly DocumentMember[] | null = change.reads ?? null): Promise<R> {
     // Without `reads` a change function may read any member: every one is parsed before it runs.
-    return this.change(change, reads);
+    return this.change(change, reads, change.series ?? null);
   }
 
   /** `reads` names the members the change reads or replaces; null for any. */
-  private change<R>(change: StoreChange<R>, reads: readonly string[] | null): Promise<R> {
+  private change<R>(change: StoreChange<R>, reads: readonly string[] | null, series: ChangeFunction['series'] | null = null): Promise<R> {
     const step = async (): Promise<R> => {
       if (this.readOnly) throw new DBReadOnlyError(this.readOnly.reason);
-      const current = await this.parseMembersInSlices(await this.current(), reads);
+      const doc = await this.current();
+      const unread = new Map<string, SeriesSpec>();
+      for (const [key, spec] of Object.entries(series ?? {})) if (spec && doc[key as DocumentMember] instanceof HostList) unread.set(key, spec);
+      // A series list the host does not hold is read like any other.
+      const parse = reads && series ? [...reads, ...Object.keys(series).filter((k) => !unread.has(k))] : reads;
+      const current = await this.parseMembersInSlices(doc, parse, unread);
+      const view = await this.withUnreadLists(current, unread);
       // Under the guard the change function gets a frozen view: assigning a member of the document
       // itself (instead of returning a new one) would slip past the log as surely as a changed record.
-      const { next, result, whole } = change(GUARD_RECORDS ? (Object.freeze({ ...current }) as DatabaseDocument) : current);
-      await this.record(current, next, whole);
+      const proposed = change(GUARD_RECORDS ? (Object.freeze({ ...view }) as DatabaseDocument) : view);
+      const { result, whole } = proposed;
+      const { next, added } = await this.takeUnreadLists(current, proposed.next, unread);
+      await this.record(current, next, whole, added);
       this.doc = next;
       if (GUARD_RECORDS) {
         const n = next as unknown as Record<string, unknown>;
@@ -939,9 +961,72 @@ export class DataApi {
     return parsed;
   }
 
-  private async parseMembersInSlices(doc: DatabaseDocument, keys: readonly string[] | null): Promise<DatabaseDocument> {
+  /** The document as a change gets it: each list of `unread` an `UnreadList` with its series counted. */
+  private async withUnreadLists(doc: DatabaseDocument, unread: ReadonlyMap<string, SeriesSpec>): Promise<DatabaseDocument> {
+    if (unread.size === 0) return doc;
+    const view = { ...doc } as unknown as Record<string, unknown>;
+    for (const [key, spec] of unread) view[key] = new UnreadList(key, spec, await this.seriesOf(view[key] as HostList, spec));
+    return view as unknown as DatabaseDocument;
+  }
+
+  /**
+   * The next document with each unread list the change was given put back as the host's list, and the
+   * records the change put in front of it. Where the snapshot is to be written whole (no log to carry
+   * the insertion), such a list is read after all and the records go in front of it here.
+   */
+  private async takeUnreadLists(
+    current: DatabaseDocument,
+    proposed: DatabaseDocument,
+    unread: ReadonlyMap<string, SeriesSpec>,
+  ): Promise<{ next: DatabaseDocument; added: Map<string, readonly unknown[]> }> {
+    const added = new Map<string, readonly unknown[]>();
+    if (unread.size === 0) return { next: proposed, added };
+    const c = current as unknown as Record<string, unknown>;
+    const next = { ...proposed } as unknown as Record<string, unknown>;
+    const whole = this.snapshotId == null || this.snapshotOwed;
+    for (const key of unread.keys()) {
+      const held = c[key] as HostList;
+      const after = next[key];
+      if (!(after instanceof UnreadList) || after.key !== key) {
+        throw new Error(`A change replaced list ${key}, which it was given only to put records in front of`);
+      }
+      if (after.added.length === 0) {
+        next[key] = held;
+      } else if (whole) {
+        next[key] = [...after.added, ...((await this.fetchMember(held)) as unknown[])];
+      } else {
+        const list = new HostList(key, false);
+        this.series.set(list, new Map([[seriesSpecKey(after.spec), after.seriesAfter()]]));
+        next[key] = list;
+        added.set(key, after.added);
+      }
+    }
+    return { next: next as unknown as DatabaseDocument, added };
+  }
+
+  /** The last number of each series of an unread list, as the host counts them (once a session). */
+  private async seriesOf(list: HostList, spec: SeriesSpec): Promise<ReadonlyMap<string, number>> {
+    const known = this.series.get(list)?.get(seriesSpecKey(spec));
+    if (known) return known;
+    const rows: unknown = JSON.parse(
+      utf8Text.decode(await this.call<Uint8Array>('db_member_series', { key: list.key, group: spec.group, field: spec.field })),
+    );
+    const greatest = new Map<string, number>();
+    for (const row of Array.isArray(rows) ? rows : []) {
+      if (!Array.isArray(row) || row.length !== spec.group.length + 1) continue;
+      const n = row[row.length - 1];
+      if (typeof n === 'number') greatest.set(seriesKey(row.slice(0, -1)), n);
+    }
+    const bySpec = this.series.get(list) ?? new Map<string, ReadonlyMap<string, number>>();
+    bySpec.set(seriesSpecKey(spec), greatest);
+    this.series.set(list, bySpec);
+    return greatest;
+  }
+
+  private async parseMembersInSlices(doc: DatabaseDocument, keys: readonly string[] | null, skip: ReadonlyMap<string, unknown> = new Map()): Promise<DatabaseDocument> {
     const d = doc as unknown as Record<string, unknown>;
     for (const key of keys ?? Object.keys(d)) {
+      if (skip.has(key)) continue;
       const value = d[key];
       if (!(value instanceof StoredList) && !(value instanceof HostList)) continue;
       const parsed = value instanceof HostList ? await this.fetchMember(value) : await parsedMemberInSlices(value);
@@ -965,20 +1050,33 @@ export class DataApi {
   }
 
   /** Appends what the change did to the log; a change that did nothing writes nothing. */
-  private async record(current: DatabaseDocument, next: DatabaseDocument, whole: string[] = []): Promise<void> {
+  private async record(
+    current: DatabaseDocument,
+    next: DatabaseDocument,
+    whole: string[] = [],
+    added: ReadonlyMap<string, readonly unknown[]> = new Map(),
+  ): Promise<void> {
     if (this.snapshotId == null || this.snapshotOwed) {
       // No snapshot to extend yet (a document installed without a load), or none that matches
       // memory: write one.
       await this.writeSnapshot(next);
       return;
     }
-    const ops = changeOps(current, next, whole);
+    // An unread list the change put records in front of is logged as that insertion.
+    const c = current as unknown as Record<string, unknown>;
+    const compared = added.size ? ({ ...next, ...Object.fromEntries([...added.keys()].map((k) => [k, c[k]])) } as DatabaseDocument) : next;
+    const ops = changeOps(current, compared, whole);
+    const unreadEdits: MemberOp[] = [...added].map(([k, records]) => ({ k, edits: [[0, 0, [...records]]] }));
+    ops.push(...unreadEdits);
     if (ops.length === 0) return;
     const record: ChangeRecord = { v: 1, base: this.snapshotId, seq: this.logSeq + 1, ops };
     const sealed = await encryptEnvelope(JSON.stringify(record));
+    const args: Record<string, unknown> = { data: sealed };
+    // The host's copy of those lists follows the record once it is in the log.
+    if (unreadEdits.length) Object.assign(args, { seq: record.seq, unreadEdits: JSON.stringify(unreadEdits) });
     let reply: { size?: number } | null;
     try {
-      reply = await this.call<{ size?: number } | null>('log_append', { data: sealed });
+      reply = await this.call<{ size?: number } | null>('log_append', args);
     } catch (e) {
       // The host cuts a failed append back off the log, so the sequence stays as it was. Where it
       // could not (or the failure says nothing of it), the refused record may still be in the log:

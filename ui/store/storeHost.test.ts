@@ -10,6 +10,8 @@ import { DBLoadError } from './errors';
 import { setDiagnosticSink } from './log';
 import { startCmdHost, type CmdHost } from './testing/cmdHost';
 import type { HostInvoke } from './host';
+import type { DatabaseDocument } from './types';
+import { UnreadList } from './unreadList';
 
 let host: CmdHost;
 let calls: string[];
@@ -261,4 +263,66 @@ test("a month's tax invoices: picked out by the host while it holds the register
   await expectMonths(second, [...register, added, more]);
   expect(seen.filter((c) => c.cmd === 'db_member_where')).toEqual([]);
   expect(await second.getGstDocumentsOfMonth('2025-10')).toEqual((await second.getGstInvoices()).filter((d) => d.date.startsWith('2025-10')));
+});
+
+test('documents numbered into an unread register: the host counts the series and its copy follows every change, fold and refusal', async () => {
+  await host.dispose();
+  host = startCmdHost({ env: { ROOMVALE_FAULTS: '' } });
+  const spec = { group: ['kind', 'fy'], field: 'seq' };
+  const doc = (kind: string, fy: string, seq: number, date: string) => ({ id: `${kind}-${fy}-${seq}`, kind, fy, seq, number: `${kind}/${fy}/${seq}`, date });
+  const register = [
+    doc('invoice', '2025-26', 7, '2025-12-01'),
+    doc('credit', '2025-26', 2, '2025-11-30'),
+    doc('invoice', '2025-26', 5, '2025-11-02'),
+    doc('invoice', '2024-25', 40, '2025-03-31'),
+  ];
+  seed(await encryptEnvelope(plainDoc({ gstInvoices: register })));
+  const seen: { cmd: string; keys?: unknown }[] = [];
+  const api = new DataApi({ invoke: (cmd, args) => (seen.push({ cmd, keys: args?.keys }), host.invoke(cmd, args)) });
+  await api.initialize();
+  const issue = (kind: string, fy: string, date: string) => {
+    const change = (cur: DatabaseDocument) => {
+      const held = cur.gstInvoices as unknown;
+      if (!(held instanceof UnreadList)) throw new Error('the register was read');
+      const d = doc(kind, fy, held.last([kind, fy]) + 1, date);
+      return { next: { ...cur, gstInvoices: held.prepend([d]) as never, bookingCounter: cur.bookingCounter + 1 }, result: d };
+    };
+    return api.mutate(Object.assign(change, { reads: ['bookingCounter'] as const, series: { gstInvoices: spec } }));
+  };
+  const readWhole = () => seen.some((c) => c.cmd === 'db_members' && (c.keys as string[]).includes('gstInvoices'));
+  const month = (m: string) => api.getGstDocumentsOfMonth(m).then((ds) => ds.map((d) => d.number));
+
+  const a = await issue('invoice', '2025-26', '2025-12-10');
+  const b = await issue('invoice', '2025-26', '2025-12-11');
+  const c = await issue('credit', '2025-26', '2025-12-11');
+  const d = await issue('invoice', '2026-27', '2026-04-01');
+  expect([a.seq, b.seq, c.seq, d.seq]).toEqual([8, 9, 3, 1]);
+  // Counted once by the host; the page follows its own additions.
+  expect(seen.filter((s) => s.cmd === 'db_member_series')).toHaveLength(1);
+  expect(await month('2025-12')).toEqual([c.number, b.number, a.number, 'invoice/2025-26/7']);
+
+  // Refused: the number is not used, and the host's copy does not show the document.
+  await host.invoke('test_fault_plan', { plan: 'flush@db.log:1:EIO' });
+  await expect(issue('invoice', '2025-26', '2025-12-12')).rejects.toMatch(/Input\/output error/);
+  expect(await month('2025-12')).toEqual([c.number, b.number, a.number, 'invoice/2025-26/7']);
+
+  // A fold beside the queue, with a document numbered while the host writes it.
+  const folding = api.compactInBackground();
+  const e = await issue('invoice', '2025-26', '2025-12-12');
+  await folding;
+  const f = await issue('invoice', '2025-26', '2025-12-13');
+  expect([e.seq, f.seq]).toEqual([10, 11]);
+  const december = [f.number, e.number, c.number, b.number, a.number, 'invoice/2025-26/7'];
+  expect(await month('2025-12')).toEqual(december);
+  // Folded again: the host's copy takes each document once, whichever fold took it in.
+  await api.compactInBackground();
+  expect(await month('2025-12')).toEqual(december);
+  expect(readWhole()).toBe(false);
+
+  const expected = [f, e, d, c, b, a, ...register];
+  expect(await api.getGstInvoices()).toEqual(expected);
+  expect((await api.peekDocument())!.bookingCounter).toBe(6);
+  const again = await reopened();
+  expect(again.gstInvoices).toEqual(expected);
+  expect(again.bookingCounter).toBe(6);
 });

@@ -5,7 +5,7 @@
 import { roundRupees } from '../../books/money';
 import type { Ledger, Transaction } from '../../books/ledgers';
 import type { AuditDraft, Addon, Booking, DocumentChange, Guest, Room, RoomType, Service, TabOrder } from '../../books/records';
-import { unchanged } from '../../books/records';
+import { reading, unchanged } from '../../books/records';
 import {
   buildCheckoutPostings,
   buildTabSettlement,
@@ -14,9 +14,9 @@ import {
   type TabSettlementResult,
 } from '../../books/stayPostings';
 import { roomNumbers } from '../../books/records';
-import { gstTotals, issueDocument, stayLines, stayPlaceOfSupply, stayRecipient, type GstDocument, type GstLine, type GstSettings } from '../../books/gst';
+import { GST_SERIES, gstTotals, issueDocument, registerOf, storedRegister, stayLines, stayPlaceOfSupply, stayRecipient, type GstDocument, type GstLine, type GstSettings } from '../../books/gst';
 import { issueOrderInvoice, outputTaxPostings, withGstLedgers } from '../../books/gstPostings';
-import type { BillTo, DatabaseDocument, RestaurantOrder, Transaction as StoredTransaction } from '../../store/types';
+import type { BillTo, DatabaseDocument, DocumentMember, RestaurantOrder, Transaction as StoredTransaction } from '../../store/types';
 import { advanceLabel, formatDayMonYear, formatDayMonthYear, PRODUCT_NAME } from '../../documents/rules';
 import { draftGstView, issuedGstView as issuedView } from '../../documents/gstView';
 import type { CostLine, DocumentData, DocumentGst } from '../../documents/types';
@@ -343,7 +343,10 @@ export interface CheckoutGst {
  * check-out that is saved, and no two bills get the same one.
  */
 export function checkoutChange(input: CheckoutInput & { tickedTabIds: ReadonlySet<string>; gst?: CheckoutGst }): DocumentChange<CheckoutOutcome> {
-  return (doc) => {
+  const reads: DocumentMember[] = ['transactions', 'bookings', 'rooms', 'ledgers'];
+  if (input.tickedTabIds.size) reads.push('restaurantOrders');
+  // Numbering an invoice needs only the register's last numbers: it is not read whole for it.
+  return reading<CheckoutOutcome>((doc) => {
     // The store describes older shapes loosely; the postings builders want the full entry.
     const transactions = (doc.transactions ?? []) as unknown as Transaction[];
     if (creditSettlementBlocks(transactions, input.booking.id, input.method)) return unchanged(doc, { kind: 'blocked' as const });
@@ -361,7 +364,7 @@ export function checkoutChange(input: CheckoutInput & { tickedTabIds: ReadonlySe
     }
     const batch = buildCheckoutBatch({ ...input, booking: stay }, transactions, bookings, (doc.rooms ?? []) as Room[]);
 
-    const before = (doc.gstInvoices ?? []) as GstDocument[];
+    const before = registerOf(doc);
     let register = before;
     let invoice: GstDocument | null = null;
     let taxEntries: Transaction[] = [];
@@ -436,13 +439,13 @@ export function checkoutChange(input: CheckoutInput & { tickedTabIds: ReadonlySe
       restaurantOrders: orders,
     };
     if (register !== before) {
-      next.gstInvoices = register;
+      next.gstInvoices = storedRegister(register);
       const ledgers = withGstLedgers((doc.ledgers ?? []) as Ledger[]);
       if (ledgers) next.ledgers = ledgers as DatabaseDocument['ledgers'];
     }
     const done = { kind: 'done' as const, batch: { ...batch, bookings: checkedOut }, tabs };
     return { next, result: gst ? { ...done, invoice, tabInvoices } : done };
-  };
+  }, reads, input.gst ? { gstInvoices: GST_SERIES } : undefined);
 }
 
 export interface InvoiceInput {

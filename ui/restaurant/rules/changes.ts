@@ -10,6 +10,7 @@ import type {
   Booking,
   Customer,
   DatabaseDocument,
+  DocumentMember,
   GstDocument,
   Ledger,
   LedgerGroup,
@@ -21,10 +22,10 @@ import type {
   Transaction,
 } from '../../store/types';
 import type { Transaction as BookEntry } from '../../books/ledgers';
-import { unchanged, type DocumentChange } from '../../books/records';
+import { reading, unchanged, type DocumentChange } from '../../books/records';
 import { addLinesToOrder, applyPayment, buildOrder, replaceOrder, tabProblem, voidOrder, type CustomerKind, type PaymentType } from '../../books/orders';
 import { addOnPostings, gstAddOnPostings, orderPostings, paymentPosting, refundPostings } from '../../books/orderPostings';
-import { creditNoteDraft, findDocument, issueDocument, resolveGstSettings } from '../../books/gst';
+import { GST_SERIES, creditNoteDraft, findDocument, issueDocument, registerOf, resolveGstSettings, storedRegister } from '../../books/gst';
 import { issueOrderInvoice, withGstLedgers } from '../../books/gstPostings';
 import { voidOrderMembers } from '../../books/orderVoid';
 import { deductStock, kitchenMovement, reverseOrderStock, saveStockItem, type Movement, type MovementKind, type StockItemForm } from '../../books/kitchenStock';
@@ -66,7 +67,7 @@ export interface PlaceOrderInput {
  * bill paid at once under GST is a tax invoice at once: its number is taken in the same change.
  */
 export function placeOrderChange(i: PlaceOrderInput): DocumentChange<{ order: RestaurantOrder; created?: Customer }> {
-  return (doc) => {
+  return reading<{ order: RestaurantOrder; created?: Customer }>((doc) => {
     const booking = i.kind === 'inside' ? list<Booking>(doc.bookings).find((b) => b.id === i.bookingId) : undefined;
     if (i.kind === 'inside' && !booking) throw new Error('Booking not found');
     const customers = list<Customer>(doc.customers);
@@ -109,10 +110,10 @@ export function placeOrderChange(i: PlaceOrderInput): DocumentChange<{ order: Re
     const next: DatabaseDocument = { ...doc };
     if (i.gstRate != null && i.paymentType === 'prepaid' && settings) {
       const recipientName = who.created?.name || customers.find((c) => c.id === who.customerId)?.name || i.name.trim();
-      const inv = issueOrderInvoice(doc.gstInvoices ?? [], order, settings, i.now, { recipientName, mode: i.mode });
+      const inv = issueOrderInvoice(registerOf(doc), order, settings, i.now, { recipientName, mode: i.mode });
       placed = inv.order;
       invoiceEntries = inv.entries;
-      next.gstInvoices = inv.register;
+      next.gstInvoices = storedRegister(inv.register);
       const ledgers = withGstLedgers(list<Ledger>(doc.ledgers));
       if (ledgers) next.ledgers = ledgers;
     }
@@ -122,8 +123,20 @@ export function placeOrderChange(i: PlaceOrderInput): DocumentChange<{ order: Re
     next.restaurantOrders = [placed, ...list<RestaurantOrder>(doc.restaurantOrders)];
     if (who.created) next.customers = [who.created, ...customers];
     return { next, result: { order: placed, created: who.created } };
-  };
+  }, PLACE_ORDER_READS, { gstInvoices: GST_SERIES });
 }
+
+const PLACE_ORDER_READS: readonly DocumentMember[] = [
+  'bookings',
+  'customers',
+  'menuItems',
+  'restaurantStock',
+  'restaurantStockLogs',
+  'restaurantOrders',
+  'transactions',
+  'ledgers',
+  'gstSettings',
+];
 
 /** Adds lines to a tab that is still open; a tab gone or closed meanwhile refuses with the reason. */
 export function addToTabChange(orderId: string, reference: string, lines: OrderLine[], now: number): DocumentChange<RestaurantOrder> {
@@ -168,7 +181,7 @@ export type PaymentOutcome =
  * a tab that is paid.
  */
 export function tabPaymentChange(orderId: string, reference: string, amount: number, mode: string, now: number): DocumentChange<PaymentOutcome> {
-  return (doc) => {
+  return reading<PaymentOutcome>((doc) => {
     const orders = list<RestaurantOrder>(doc.restaurantOrders);
     const current = orders.find((o) => o.id === orderId);
     if (!current) return unchanged(doc, { kind: 'missing' as const, message: `Tab ${reference} no longer exists` });
@@ -180,17 +193,17 @@ export function tabPaymentChange(orderId: string, reference: string, amount: num
     const settings = current.gstRate != null && r.settled ? gstSettingsOf(doc) : null;
     if (settings) {
       const customer = list<Customer>(doc.customers).find((c) => c.id === current.customerId);
-      const inv = issueOrderInvoice(doc.gstInvoices ?? [], r.order, settings, now + 1, { recipientName: customer?.name || 'Walk-in Guest', mode: 'Journal' });
+      const inv = issueOrderInvoice(registerOf(doc), r.order, settings, now + 1, { recipientName: customer?.name || 'Walk-in Guest', mode: 'Journal' });
       posted.push(...inv.entries);
       paid = inv.order;
-      next.gstInvoices = inv.register;
+      next.gstInvoices = storedRegister(inv.register);
       const ledgers = withGstLedgers(list<Ledger>(doc.ledgers));
       if (ledgers) next.ledgers = ledgers;
     }
     next.transactions = asStored([...posted, ...entries(doc)]);
     next.restaurantOrders = replaceOrder(orders, paid);
     return { next, result: { kind: 'recorded' as const, order: paid, settled: r.settled, paymentId: r.payment.id } };
-  };
+  }, ['restaurantOrders', 'customers', 'transactions', 'ledgers', 'gstSettings'], { gstInvoices: GST_SERIES });
 }
 
 /**
