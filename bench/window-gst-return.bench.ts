@@ -6,8 +6,8 @@
 // painted. Beside them, in the same run: the host's pick alone (the command-line runner over the same
 // db.json, the first time with its walk of the register and again from its index), and in Node the
 // parse of one month's documents and the output tax of the book summed by month. Last, the session's
-// first check-out with a tax invoice, which reads the whole register into the page to number it,
-// beside the bare parse of the register's text in Node.
+// first check-out with a tax invoice, which numbers it from the host's count of the register's
+// series (the register stays in the host), beside that count alone in the runner.
 //
 //   npx vitest run --config bench/vitest.config.ts bench/window-gst-return.bench.ts
 //
@@ -61,12 +61,14 @@ test(`GST return over a ${YEARS}-year hotel`, async () => {
   let pickCold = 0;
   let pickWarm = 0;
   let pickedBytes = 0;
+  let seriesMs = 0;
   try {
     mkdirSync(runner.dataDir, { recursive: true });
     // A list of its own for the users: the window's sign-in is put into the document's list later,
     // and the serialiser remembers each list it wrote.
     await writeSealed(join(runner.dataDir, 'db.json'), serializeDocumentBytes({ ...doc, users: [...doc.users] }));
     await runner.invoke('db_open', {});
+    seriesMs = await timed(() => runner.invoke('db_member_series', { key: 'gstInvoices', group: ['kind', 'fy'], field: 'seq' }));
     const ask = (month: string) => runner.invoke('db_member_where', { key: 'gstInvoices', field: 'date', prefix: month });
     pickCold = await timed(() => ask(full));
     const warm: number[] = [];
@@ -113,8 +115,9 @@ test(`GST return over a ${YEARS}-year hotel`, async () => {
     }
     const shown = await page.getByTestId('gst-reconciliation').textContent();
 
-    // The session's first check-out with a tax invoice: the change appends to the register, which
-    // the page reads whole for it (the postings were read by the Finance page already).
+    // The session's first check-out with a tax invoice: the change numbers it from the host's count
+    // of the series and puts it in front of the unread register (the postings were read by the
+    // Finance page already).
     const stay = doc.bookings.find((b) => b.status === 'checked-in')!;
     // Inside the page, as the board's button goes there: a reload would start a new session.
     await page.evaluate((to) => {
@@ -133,7 +136,7 @@ test(`GST return over a ${YEARS}-year hotel`, async () => {
     rows.push(
       [y, `open GST Returns → ${current} painted (month's documents + return)`, ms(openMs), `${floors}; target 1 s`],
       [y, `month change → return painted (p95 / median), months before ${current}`, `${ms(pct(changes, 0.95))} / ${ms(median(changes))}`, `pick (indexed) + parse ${ms(pickWarm + parseFloor)}; target 1 s`],
-      [y, 'first check-out with a tax invoice → "Checkout complete"', ms(checkoutMs), `parse of the whole register's text in Node ${ms(registerParse)}`],
+      [y, 'first check-out with a tax invoice → "Checkout complete"', ms(checkoutMs), `the host's count of the series in the runner ${ms(seriesMs)} (before: the whole register read, its parse in Node alone ${ms(registerParse)})`],
       [y, 'reconciliation shown', (shown ?? '').includes('✓') ? 'agrees' : 'DIFFERS', ''],
     );
   } finally {
