@@ -10,7 +10,7 @@ import { useCurrentUser } from './hooks';
 import { Layout } from './Layout';
 import { QuitProgress } from './QuitProgress';
 import { RecoveryNotice } from './RecoveryNotice';
-import { AppRoutes, landingPath } from './routes';
+import { AppRoutes, landingPath, prepareFirstPage } from './routes';
 import { userHasPermission } from './rules/permissions';
 import { ShellContext } from './ShellContext';
 import { SignInScreen } from './SignInScreen';
@@ -62,6 +62,16 @@ function Shell() {
   };
 
   const ctx = { company, dbError, retryStart: () => void start() };
+
+  const signInShown = ready && !user && !storageOpen && !companyFormOpen;
+  useEffect(() => {
+    if (!signInShown) return;
+    // Once the screen is drawn and the page is idle: the user types meanwhile.
+    const idle = typeof requestIdleCallback === 'function' ? requestIdleCallback(prepareFirstPage, { timeout: 1000 }) : null;
+    return () => {
+      if (idle != null) cancelIdleCallback(idle);
+    };
+  }, [signInShown]);
 
   if (!ready) {
     return (

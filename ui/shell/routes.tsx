@@ -4,7 +4,8 @@ import { Navigate, Route, Routes } from 'react-router-dom';
 import { AccessDenied } from './AccessDenied';
 import { useHasPermission } from './hooks';
 
-const ReceptionPage = lazy(() => import('../frontoffice/ReceptionPage'));
+const loadReception = () => import('../frontoffice/ReceptionPage');
+const ReceptionPage = lazy(loadReception);
 const BillingPage = lazy(() => import('../frontoffice/BillingPage'));
 const GuestLedgerPage = lazy(() => import('../frontoffice/GuestLedgerPage'));
 const FinancePage = lazy(() => import('../accounts/FinancePage'));
@@ -37,6 +38,21 @@ export const ROUTE_TABLE: { path: string; perm: string | null; page: LazyExoticC
  */
 export function landingPath(can: (permission: string) => boolean): string {
   return ROUTE_TABLE.find((r) => !r.perm || can(r.perm))?.path ?? '/about';
+}
+
+// The faces the pages draw with, each with text in the ranges they cover (the rupee sign lies in a
+// subset of its own): a face is fetched and decoded when first drawn, in the middle of a layout.
+const FACES = ['400', '500', '600'].map((w) => `${w} 14px Jost`).concat(['500', '600', '700'].map((w) => `${w} 20px "Cormorant Garamond"`));
+
+/**
+ * Readies what the first page after sign-in draws with, while the sign-in screen waits for the user:
+ * the Reception page's module and the interface's type faces. Without it they are fetched, compiled
+ * and decoded between the click on "Sign In" and the board.
+ */
+export function prepareFirstPage(): void {
+  void loadReception().catch(() => undefined);
+  const fonts = typeof document !== 'undefined' ? document.fonts : undefined;
+  if (fonts) for (const face of FACES) void fonts.load(face, 'Room 101 ₹1,234.50 — · →').catch(() => undefined);
 }
 
 export function AppRoutes() {
