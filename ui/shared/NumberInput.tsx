@@ -1,7 +1,7 @@
 // A number field that can be emptied and retyped: it keeps the text as typed and hands on a number
 // only when the text is one. With `commitOnBlur` the number is handed on when the field is left,
 // so a setting stored per change is written once, not per keystroke.
-import { useEffect, useState, type InputHTMLAttributes } from 'react';
+import { useState, type InputHTMLAttributes } from 'react';
 
 type Props = Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'type'> & {
   value: number | null | undefined;
@@ -21,11 +21,15 @@ const textOf = (v: number | null | undefined) => (v == null || Number.isNaN(v) ?
 
 export function NumberInput({ value, onValue, commitOnBlur = false, onBlur, ...rest }: Props) {
   const [text, setText] = useState(() => textOf(value));
+  const [seen, setSeen] = useState(value);
 
   // A value changed from outside (a reload, another form) replaces the text; our own does not.
-  useEffect(() => {
+  // Taken in the render that sees the change: an effect would run after it and could overwrite a
+  // keystroke typed in between.
+  if (!Object.is(seen, value)) {
+    setSeen(value);
     setText((t) => (parseNumberText(t) === (value ?? null) ? t : textOf(value)));
-  }, [value]);
+  }
 
   return (
     <input
