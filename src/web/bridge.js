@@ -57,8 +57,49 @@
     });
   }
 
+  // Big binary results cross on a worker's thread (see fetch-worker.js); where no worker starts,
+  // the page fetches them itself.
+  var fetcher = null;
+  var fetching = new Map();
+  var fetchSeq = 0;
+  function workerFetch(path, what) {
+    if (fetcher === null) {
+      try {
+        fetcher = new Worker('/__rv/fetch-worker.js');
+      } catch (e) {
+        fetcher = false;
+      }
+      if (fetcher) {
+        fetcher.onmessage = function (e) {
+          var f = fetching.get(e.data.id);
+          if (!f) return;
+          fetching.delete(e.data.id);
+          if (e.data.bytes) f.resolve(new Uint8Array(e.data.bytes));
+          else f.reject(what + ' could not be fetched' + (e.data.failed ? '' : ' (' + e.data.status + ')'));
+        };
+        // A worker whose script did not load has fetched nothing: what it was asked for is
+        // fetched here instead, and so is everything after.
+        fetcher.onerror = function (e) {
+          if (e && e.preventDefault) e.preventDefault();
+          fetcher = false;
+          var left = Array.from(fetching.values());
+          fetching.clear();
+          for (var f of left) fetchFromHost(f.path, true, f.what).then(f.resolve, f.reject);
+        };
+      }
+    }
+    if (!fetcher) return fetchFromHost(path, true, what);
+    return new Promise(function (resolve, reject) {
+      var id = ++fetchSeq;
+      fetching.set(id, { resolve: resolve, reject: reject, path: path, what: what });
+      fetcher.postMessage({ id: id, path: path });
+    });
+  }
+
   function fetchLarge(id, binary) {
-    return fetchFromHost('/__rv/result/' + encodeURIComponent(id), binary, 'Host result ' + id);
+    var path = '/__rv/result/' + encodeURIComponent(id);
+    var what = 'Host result ' + id;
+    return binary ? workerFetch(path, what) : fetchFromHost(path, false, what);
   }
 
   // db.json's sealed bytes, which the host read while the engine started: asked for now, so that

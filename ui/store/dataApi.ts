@@ -37,7 +37,18 @@ import { auditEntryId } from './ids';
 import { diag } from './log';
 import { applyPostingSteps, applyTransactionSteps, completeDocument, roundBookings, isTooNewVersion, overlayOnDefault, transactionStepsMayChange } from './migrate';
 import { UnreadList, seriesKey, type SeriesSpec } from './unreadList';
-import { HostList, StoredList, forgetSerialized, parseStoredList, rememberSerialized, serializeDocumentBytesInSlices, serializeDocumentChunks, splitStoredMembers } from './serialize';
+import {
+  HostList,
+  StoredList,
+  forgetSerialized,
+  nextTurn,
+  parseStoredList,
+  rememberSerialized,
+  serializeDocumentBytesInSlices,
+  serializeDocumentChunks,
+  soleStoredMember,
+  splitStoredMembers,
+} from './serialize';
 import type {
   Addon,
   AuditEntry,
@@ -954,10 +965,12 @@ export class DataApi {
   /** A member the host holds, asked of it and parsed a slice at a time. */
   private async fetchMember(value: HostList): Promise<unknown> {
     const packed = await this.call<Uint8Array>('db_members', { keys: [value.key] });
-    const member = splitStoredMembers(packed)?.find((m) => m.key === value.key);
-    if (!member) throw new Error(`The host did not hand over member ${value.key}`);
-    const parsed = await parseStoredList(member.bytes);
-    rememberSerialized(parsed, member.bytes);
+    // The transfer's arrival is a task of its own; finding the member and parsing it take later turns.
+    await nextTurn();
+    const bytes = soleStoredMember(packed, value.key) ?? splitStoredMembers(packed)?.find((m) => m.key === value.key)?.bytes;
+    if (!bytes) throw new Error(`The host did not hand over member ${value.key}`);
+    const parsed = await parseStoredList(bytes);
+    rememberSerialized(parsed, bytes);
     return parsed;
   }
 

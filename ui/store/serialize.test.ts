@@ -8,6 +8,7 @@ import {
   serializeDocumentBytes,
   serializeDocumentBytesInSlices,
   serializeDocumentChunks,
+  soleStoredMember,
   splitStoredMembers,
 } from './serialize';
 import type { DatabaseDocument } from './types';
@@ -115,6 +116,27 @@ describe('stored members', () => {
       expect(splitStoredMembers(enc.encode(text))).toBeNull();
     },
   );
+
+  // What the host hands over for one member is found from its head; anything else is left to the cut.
+  const packed = (members: Record<string, unknown>) => serializeDocument(members as unknown as DatabaseDocument);
+  test.each([
+    ['a long list', 'auditLogs', packed({ auditLogs: [{ id: 'a', s: 'x\n  "y": 1' }, { id: 'b' }] }), [{ id: 'a', s: 'x\n  "y": 1' }, { id: 'b' }]],
+    ['an empty list', 'auditLogs', packed({ auditLogs: [] }), []],
+    ['a number', 'bookingCounter', packed({ bookingCounter: 12 }), 12],
+    ['another key', 'auditLogs', packed({ transactions: [1] }), null],
+    ['a list before a number', 'transactions', packed({ transactions: [1], bookingCounter: 3 }), null],
+    ['an object', 'companyDetails', packed({ companyDetails: { name: 'Inn' } }), null],
+  ])('the sole member of %s', (_name, key, text, expected) => {
+    const bytes = soleStoredMember(enc.encode(text), key);
+    if (expected === null) expect(bytes).toBeNull();
+    else expect(JSON.parse(new TextDecoder().decode(bytes!))).toEqual(expected);
+  });
+
+  test('two lists taken for one are refused by the parse, not read as one list', async () => {
+    const records = Array.from({ length: 40_000 }, (_, i) => ({ id: `t${i}` }));
+    const bytes = soleStoredMember(enc.encode(packed({ transactions: records, auditLogs: records })), 'transactions')!;
+    await expect(parseStoredList(bytes, async () => undefined)).rejects.toThrow(SyntaxError);
+  });
 });
 
 describe('serialising in slices', () => {

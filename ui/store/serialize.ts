@@ -181,7 +181,7 @@ async function memberBytesInSlices(value: unknown, pause: () => Promise<void>): 
 // scheduler they wait behind input and drawing (background priority) instead of taking turns with
 // them, so a click made while the audit trail is first parsed shows at once.
 type BackgroundScheduler = { postTask(task: () => void, options: { priority: 'background' }): Promise<unknown> };
-const nextTurn = (): Promise<void> => {
+export const nextTurn = (): Promise<void> => {
   const scheduler = (globalThis as { scheduler?: BackgroundScheduler }).scheduler;
   if (typeof scheduler?.postTask === 'function') return scheduler.postTask(() => undefined, { priority: 'background' }).then(() => undefined);
   return new Promise<void>((resolve) => setTimeout(resolve, 0));
@@ -287,6 +287,25 @@ const decodeText = new TextDecoder('utf-8', { fatal: true });
  * four spaces after a comma; nested lines have more, and strings hold no raw line breaks. Text of
  * any other shape is parsed whole.
  */
+/**
+ * The stored bytes of `key` in a packed text that holds that member alone (what the host hands over
+ * when asked for one member), found from its head and tail without walking its lines; null for a
+ * text that does not start with that key or does not end as that member would, which
+ * `splitStoredMembers` then cuts. A text with further lists after it gives bytes that the list's
+ * parse refuses (a top-level key line is no record), never a longer list.
+ */
+export function soleStoredMember(text: Uint8Array, key: string): Uint8Array | null {
+  const head = utf8.encode(`{\n  ${JSON.stringify(key)}: `);
+  const n = text.length;
+  if (n < head.length + 2 || text[n - 2] !== NL || text[n - 1] !== 0x7d) return null;
+  for (let i = 0; i < head.length; i++) if (text[i] !== head[i]) return null;
+  const value = text.subarray(head.length, n - 2);
+  // A list's value ends its own last line ("\n  ]"); any other value is a line of its own.
+  const lastLine = value.lastIndexOf(NL);
+  if (lastLine >= 0 && !(value[0] === 0x5b && lastLine === value.length - 4 && value[lastLine + 1] === SP && value[lastLine + 2] === SP && value[lastLine + 3] === 0x5d)) return null;
+  return value;
+}
+
 export async function parseStoredList(bytes: Uint8Array, pause: () => Promise<void> = nextTurnWhenDue): Promise<unknown> {
   const n = bytes.length;
   const shaped =
