@@ -69,6 +69,30 @@ function timeView(page: Page, act: 'open' | 'day', day?: string): Promise<Timing
   );
 }
 
+/**
+ * Scrolls the view down to its last trend and back up, a frame apart, as a reader would: the trends
+ * below the fold are laid out only then. Returns the longest task meanwhile.
+ */
+function scrollTrends(page: Page): Promise<number> {
+  return page.evaluate(async () => {
+    const tasks: number[] = [];
+    const obs = new PerformanceObserver((list) => list.getEntries().forEach((e) => tasks.push(e.duration)));
+    obs.observe({ type: 'longtask', buffered: false } as PerformanceObserverInit);
+    const frame = () => new Promise((r) => requestAnimationFrame(() => r(null)));
+    const trends = [...document.querySelectorAll('.dc-trend')];
+    for (const t of trends) {
+      t.scrollIntoView({ block: 'start' });
+      await frame();
+      await frame();
+    }
+    document.querySelector('.dc-view')?.scrollIntoView({ block: 'start' });
+    await frame();
+    await new Promise((r) => setTimeout(r, 100));
+    obs.disconnect();
+    return Math.max(0, ...tasks);
+  });
+}
+
 /** The longest main-thread task of the page left alone for a while: the floor of the task figures. */
 function idleLongest(page: Page): Promise<number> {
   return page.evaluate(async () => {
@@ -122,12 +146,14 @@ test(`Day Close over a ${YEARS}-year hotel`, async () => {
     const changes: Timing[] = [];
     const years: Timing[] = [];
     const frames: number[] = [];
+    const scrolls: number[] = [];
     const idle: number[] = [];
     const lastYear = addDays(financialYearOf(today).startDate, -1);
     for (let i = 0; i < ROUNDS; i++) {
       frames.push(await bareFrames(page));
       idle.push(await idleLongest(page));
       opens.push(await timeView(page, 'open'));
+      scrolls.push(await scrollTrends(page));
       // Each change goes to another day of the last weeks, so nothing is remembered from the last;
       // then to a day of the financial year before, where both years' charts are drawn anew.
       changes.push(await timeView(page, 'day', addDays(today, -1 - i * 3)));
@@ -143,6 +169,7 @@ test(`Day Close over a ${YEARS}-year hotel`, async () => {
       [y, 'open Day Close → figures shown (median, p95)', m(opens, 'figures'), `target 300 ms; in Node: the day's figures ${ms(dayMs)}, bare pass over every posting ${ms(floor)}; two bare frames ${frameFloor}`],
       [y, 'open Day Close → 30-day and FY charts drawn', m(opens, 'charts'), `target 500 ms; in Node: 30 days ${ms(thirtyMs)}, FY by month ${ms(yearMs)}; two bare frames ${frameFloor}`],
       [y, 'longest main-thread task while opening', m(opens, 'longest'), `target 50 ms; longest task of the idle page ${idleTask}`],
+      [y, 'longest main-thread task scrolling down to the trends and back', `${ms(median(scrolls))} (p95 ${ms(pct(scrolls, 0.95))})`, `target 50 ms; longest task of the idle page ${idleTask}`],
       [y, 'change of business day → figures shown', m(changes, 'figures'), `target 300 ms; two bare frames ${frameFloor}`],
       [y, 'change of business day → charts drawn', m(changes, 'charts'), `target 500 ms; two bare frames ${frameFloor}`],
       [y, 'longest main-thread task on a change of day', m(changes, 'longest'), `target 50 ms; longest task of the idle page ${idleTask}`],

@@ -24,7 +24,7 @@ import { VoucherDetails } from './dialogs/VoucherDetails';
 import { GroupFormDialog, LedgerFormDialog } from './masters/MasterForms';
 import { MasterSettings } from './masters/MasterSettings';
 import { printVoucherSlip } from './slip/VoucherSlip';
-import { DayCloseView } from './dayclose/DayCloseView';
+import { DayCloseView, prepareDayClose } from './dayclose/DayCloseView';
 import { closedChangeAudit, EMPTY_DAY_CLOSE, lockedDays } from './rules/dayClose';
 import { formatDate } from '../shared/format';
 import { inFinancialYear } from '../books/ledgers';
@@ -176,6 +176,14 @@ export default function FinancePage() {
       setBooks({ transactions: [], ledgers: [], groups: [], financialYears: [], bookings: [] });
     });
   }, [load]);
+
+  // While the gateway waits for a choice, Day Close's own records are read (the one view that reads
+  // the audit trail), so that opening it finds them.
+  useEffect(() => {
+    if (view !== 'gateway' || !books || typeof requestIdleCallback !== 'function') return;
+    const handle = requestIdleCallback(() => prepareDayClose(), { timeout: 1000 });
+    return () => cancelIdleCallback(handle);
+  }, [view, books]);
 
   const all = books?.transactions ?? EMPTY_TX;
   const ledgers = books?.ledgers ?? EMPTY_LEDGERS;

@@ -65,6 +65,26 @@ async function loadExtra(): Promise<Extra> {
   return { rooms: rooms ?? [], customers: customers ?? [], housekeeping, company: company ?? null };
 }
 
+// What the Finance page started reading for the view while its gateway waited for a choice.
+let prepared: Promise<Extra> | null = null;
+
+/**
+ * Starts reading what the view needs beyond the books (the audit trail is the long part), so that
+ * opening it soon after finds it read. Each call starts afresh, and an opening takes it once: what
+ * it finds is never older than the gateway it was opened from.
+ */
+export function prepareDayClose(): void {
+  prepared = loadExtra();
+  // A failed read is the opening's to report: it reads again then.
+  prepared.catch(() => undefined);
+}
+
+function takeExtra(): Promise<Extra> {
+  const p = prepared;
+  prepared = null;
+  return p ? p.catch(() => loadExtra()) : loadExtra();
+}
+
 /**
  * The trends run after the day's figures are on screen, not in the same task: the figures alone
  * take a good part of a frame on a long book.
@@ -88,7 +108,7 @@ export function DayCloseView(props: DayCloseViewProps) {
 
   useEffect(() => {
     let live = true;
-    loadExtra()
+    takeExtra()
       .then((x) => live && startTransition(() => setExtra(x)))
       .catch((err) => {
         Toast.error(`Could not load the day's records: ${errorText(err)}`, 6000);
