@@ -1455,6 +1455,9 @@ export class DataApi {
   getMenuCategories = (): Promise<MenuCategory[]> => this.readList('menuCategories');
   saveMenuCategories = (v: MenuCategory[]) => this.replace('menuCategories', v);
   getRestaurantOrders = (): Promise<RestaurantOrder[]> => this.readList('restaurantOrders');
+  /** The restaurant orders charged to booking `bookingId`, in list order: the years of other orders stay unread. */
+  getRestaurantOrdersOfBooking = (bookingId: string): Promise<RestaurantOrder[]> =>
+    this.listWhere<RestaurantOrder>('restaurantOrders', 'bookingId', { equals: bookingId });
   saveRestaurantOrders = (v: RestaurantOrder[]) => this.replace('restaurantOrders', v);
   getRestaurantStock = (): Promise<RestaurantStockItem[]> => this.readList('restaurantStock');
   saveRestaurantStock = (v: RestaurantStockItem[]) => this.replace('restaurantStock', v);

@@ -265,6 +265,18 @@ test("a month's tax invoices: picked out by the host while it holds the register
   expect(await second.getGstDocumentsOfMonth('2025-10')).toEqual((await second.getGstInvoices()).filter((d) => d.date.startsWith('2025-10')));
 });
 
+test("a folio's restaurant orders are picked out by the host: the years of other orders never cross", async () => {
+  const order = (id: string, bookingId?: string) => ({ id, status: 'open', ...(bookingId ? { bookingId } : {}), items: [{ name: 'Tea "masala"', qty: 1 }] });
+  const orders = [order('o1', 'B1'), order('o2', 'B10'), order('o3'), order('o4', 'B1')];
+  seed(await encryptEnvelope(plainDoc({ restaurantOrders: orders })));
+  const seen: { cmd: string; keys?: unknown }[] = [];
+  const api = new DataApi({ invoke: (cmd, args) => (seen.push({ cmd, keys: args?.keys }), host.invoke(cmd, args)) });
+  await api.initialize();
+  expect(await api.getRestaurantOrdersOfBooking('B1')).toEqual([orders[0], orders[3]]);
+  expect(await api.getRestaurantOrdersOfBooking('B2')).toEqual([]);
+  expect(seen.some((c) => c.cmd === 'db_members' && (c.keys as string[]).includes('restaurantOrders'))).toBe(false);
+});
+
 test('documents numbered into an unread register: the host counts the series and its copy follows every change, fold and refusal', async () => {
   await host.dispose();
   host = startCmdHost({ env: { ROOMVALE_FAULTS: '' } });

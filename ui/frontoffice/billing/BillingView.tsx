@@ -124,7 +124,7 @@ export function BillingView() {
     setBillTo(billToForm(b.billTo));
     setIssued(null);
     const req = ++tabsRequest.current;
-    Promise.resolve(dataApi.getRestaurantOrders())
+    Promise.resolve(dataApi.getRestaurantOrdersOfBooking(b.id))
       .then((orders) => {
         if (req === tabsRequest.current) setTabs(openTabsOf((orders ?? []) as unknown as TabOrder[], b.id));
       })

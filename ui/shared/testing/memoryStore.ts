@@ -49,6 +49,11 @@ export function createMemoryStore(): MemoryStore {
             Object.assign(store.db, patch);
             return result;
           },
+          // The store's picks out of a list, as it answers them.
+          getRestaurantOrdersOfBooking(bookingId: string) {
+            const orders = (store.db.restaurantOrders ?? []) as { bookingId?: unknown }[];
+            return Promise.resolve(orders.filter((o) => o.bookingId === bookingId));
+          },
         } as Record<string, unknown>,
         {
           get(target, name) {
