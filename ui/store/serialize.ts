@@ -188,8 +188,10 @@ export const nextTurn = (): Promise<void> => {
 };
 
 // A parse gives the page its turn only once it has held the thread this long: a turn costs more
-// than a slice, and the slices between turns still end well inside a frame's budget.
-const HOLD_THREAD_MS = 30;
+// than a slice, and the slices between turns still end well inside a frame's budget. The margin
+// is for a processor shared with the host's own work (a compaction): the same slices then take
+// longer by the clock, and a turn due at 30 ms came past 50.
+const HOLD_THREAD_MS = 20;
 let lastTurn = -Infinity;
 const nextTurnWhenDue = (): Promise<void> => {
   if (performance.now() - lastTurn < HOLD_THREAD_MS) return Promise.resolve();
