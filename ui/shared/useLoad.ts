@@ -1,7 +1,7 @@
 // Pages read their lists once on opening and again after every change they save; a failed read
 // leaves what was shown and says so, and the first answer, good or bad, ends the loading state.
 
-import { useCallback, useEffect, useState, type Dispatch, type SetStateAction } from 'react';
+import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { Toast } from './toast';
 import { errorText } from './ports';
 
@@ -16,14 +16,23 @@ export interface Loaded<T> {
 export function useLoad<T>(load: () => Promise<T>, empty: T): Loaded<T> {
   const [value, setValue] = useState<T>(empty);
   const [loading, setLoading] = useState(true);
+  // A read still running when the page is left answers no one: the page it was for is gone.
+  const mounted = useRef(false);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
 
   const reload = useCallback(async () => {
     try {
-      setValue(await load());
+      const next = await load();
+      if (mounted.current) setValue(next);
     } catch (err) {
-      Toast.error(`Load failed: ${errorText(err)}`);
+      if (mounted.current) Toast.error(`Load failed: ${errorText(err)}`);
     } finally {
-      setLoading(false);
+      if (mounted.current) setLoading(false);
     }
   }, [load]);
 
