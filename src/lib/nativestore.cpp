@@ -133,11 +133,19 @@ private:
         return {};
     }
     static constexpr std::size_t kWritebackAt = 16 * 1024 * 1024;
+    platform::OutputFile& m_out;
     bool m_writeback = false;
     std::size_t m_unsent = 0;
-    platform::OutputFile& m_out;
     std::string m_pending;
 };
+
+// Each element of list member `m`, whether the host has it as a list or still as its stored text;
+// false when the stored text is not a list.
+bool eachListElement(const doc::Member& m, const std::function<void(std::string_view)>& visit) {
+    if (!m.list) return doc::eachElement(m.stored.view, visit);
+    for (const auto& e : m.list->elements) visit(e);
+    return true;
+}
 
 }  // namespace
 
@@ -330,14 +338,18 @@ Result<Json> NativeStore::open(const Environment& env, const std::string& finger
     return Result<Json>::success(openedReply(*m_current));
 }
 
-std::shared_ptr<const doc::Document> NativeStore::viewLocked(std::string& error) {
+std::shared_ptr<const doc::Document> NativeStore::viewLocked(std::string_view cmd, std::string& error) {
+    if (!m_current) {
+        error = std::string(cmd) + ": no document is open in the host";
+        return nullptr;
+    }
     OpenedDocument& c = *m_current;
     if (c.unread.empty()) return c.document;
     if (!c.view) {
         auto view = std::make_shared<doc::Document>(*c.document);
         for (const auto& [seq, ops] : c.unread) {
             if (auto misfit = view->apply(ops)) {
-                error = "change " + std::to_string(seq) + " does not fit the host's copy: " + *misfit;
+                error = std::string(cmd) + ": change " + std::to_string(seq) + " does not fit the host's copy: " + *misfit;
                 return nullptr;
             }
         }
@@ -359,20 +371,18 @@ void NativeStore::noteUnreadEdits(std::uint64_t seq, const Json& ops) {
 
 Result<std::string> NativeStore::members(const std::vector<std::string>& keys) {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_current) return Result<std::string>::failure("db_members: no document is open in the host");
     std::string error;
-    const auto view = viewLocked(error);
-    if (!view) return Result<std::string>::failure("db_members: " + error);
+    const auto view = viewLocked("db_members", error);
+    if (!view) return Result<std::string>::failure(error);
     return Result<std::string>::success(view->pack(keys));
 }
 
 Result<std::string> NativeStore::memberSeries(const std::string& key, const std::vector<std::string>& group, const std::string& field) {
     using R = Result<std::string>;
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_current) return R::failure("db_member_series: no document is open in the host");
     std::string error;
-    const auto view = viewLocked(error);
-    if (!view) return R::failure("db_member_series: " + error);
+    const auto view = viewLocked("db_member_series", error);
+    if (!view) return R::failure(error);
     const doc::Member* member = view->find(key);
     if (!member) return R::success("[]");
     std::vector<std::string_view> fields(group.begin(), group.end());
@@ -395,11 +405,7 @@ Result<std::string> NativeStore::memberSeries(const std::string& key, const std:
         auto [at, fresh] = greatest.emplace(std::move(values), value);
         if (!fresh && value > at->second) at->second = value;
     };
-    if (member->list) {
-        for (const auto& e : member->list->elements) add(e);
-    } else if (!doc::eachElement(member->stored.view, add)) {
-        return R::failure("db_member_series: member " + key + " is not a list");
-    }
+    if (!eachListElement(*member, add)) return R::failure("db_member_series: member " + key + " is not a list");
     Json out = Json::array();
     for (const auto& [values, value] : greatest) {
         Json row = Json::array();
@@ -416,10 +422,9 @@ Result<std::string> NativeStore::membersWhere(const std::string& key, const std:
                                               bool prefix) {
     using R = Result<std::string>;
     std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_current) return R::failure("db_member_where: no document is open in the host");
     std::string error;
-    const auto view = viewLocked(error);
-    if (!view) return R::failure("db_member_where: " + error);
+    const auto view = viewLocked("db_member_where", error);
+    if (!view) return R::failure(error);
     const doc::Member* member = view->find(key);
     if (!member) return R::success("[]");
     // A member's content is known by where it lies: documents share a member no record touched.
@@ -434,12 +439,8 @@ Result<std::string> NativeStore::membersWhere(const std::string& key, const std:
         index.field = field;
         // Each element's field is read while its bytes are fresh from the walk that cut it.
         const auto add = [&index, &field](std::string_view e) { index.entries.emplace_back(e, doc::topLevelString(e, field)); };
-        if (member->list) {
-            index.entries.reserve(member->list->elements.size());
-            for (const auto& e : member->list->elements) add(e);
-        } else if (!doc::eachElement(member->stored.view, add)) {
-            return R::failure("db_member_where: member " + key + " is not a list");
-        }
+        if (member->list) index.entries.reserve(member->list->elements.size());
+        if (!eachListElement(*member, add)) return R::failure("db_member_where: member " + key + " is not a list");
         m_index = std::move(index);
     }
     std::string out = "[";

@@ -112,8 +112,9 @@ private:
         std::vector<std::pair<std::string_view, std::optional<std::string>>> entries;  // element, field
     };
     std::optional<FieldIndex> m_index;
-    // The open document as the page holds it (its unread members' edits applied); null on a misfit.
-    std::shared_ptr<const doc::Document> viewLocked(std::string& error);
+    // The open document as the page holds it (its unread members' edits applied); null, with the
+    // failure named for command `cmd`, when none is open or an edit does not fit. Called under m_lock.
+    std::shared_ptr<const doc::Document> viewLocked(std::string_view cmd, std::string& error);
 };
 
 // An envelope file opened: its snapshot identity and plain text.

@@ -245,6 +245,12 @@ protected:
         r["ops"] = J::parse(ops);
         return crypto::sealText(crypto::installationKey(), r.dump());
     }
+    // Seals `plain` as the data folder's db.json; returns the snapshot its records are based on.
+    std::string writeDatabase(const std::string& plain) {
+        const std::string sealed = crypto::seal(crypto::installationKey(), plain);
+        writeFile(appData() / "db.json", "ENC:" + encodeBase64(sealed));
+        return crypto::snapshotIdOf(sealed);
+    }
     std::string packOf(const Reply& r) {
         const auto& b = r.value.get_binary();
         return std::string(b.begin(), b.end());
@@ -264,9 +270,7 @@ protected:
 };
 
 TEST_F(NativeStoreTest, OpensReplaysFoldsAndCarriesTheChangesMadeMeanwhile) {
-    const std::string sealed = crypto::seal(crypto::installationKey(), kDoc);
-    writeFile(appData() / "db.json", "ENC:" + encodeBase64(sealed));
-    const std::string base = crypto::snapshotIdOf(sealed);
+    const std::string base = writeDatabase(kDoc);
     writeFile(appData() / "db.log", record(base, 1, R"([{"k":"rooms","edits":[[0,0,[{"id":"c"}]]]}])") + "\n" +
                                         record("s:another", 1, R"([{"k":"floors","set":[1]}])") + "\n");
 
@@ -326,9 +330,7 @@ TEST_F(NativeStoreTest, WhatTheHostCannotOpenIsLeftToThePage) {
 }
 
 TEST_F(NativeStoreTest, ARecordThatDoesNotFitEndsTheReplayAndIsNamed) {
-    const std::string sealed = crypto::seal(crypto::installationKey(), kDoc);
-    writeFile(appData() / "db.json", "ENC:" + encodeBase64(sealed));
-    const std::string base = crypto::snapshotIdOf(sealed);
+    const std::string base = writeDatabase(kDoc);
     writeFile(appData() / "db.log", record(base, 1, R"([{"k":"floors","set":[2]}])") + "\n" +
                                         record(base, 2, R"([{"k":"companyDetails","edits":[[0,0,[1]]]}])") + "\n" +
                                         record(base, 3, R"([{"k":"floors","set":[3]}])") + "\n");
@@ -347,9 +349,7 @@ TEST_F(NativeStoreTest, AnswersAListQueryFromTheMembersItHolds) {
         "    {\n      \"number\": \"INV/2\",\n      \"against\": {\n        \"date\": \"2025-09-30\"\n      },\n      \"date\": \"2025-10-02\"\n    },\n"
         "    {\n      \"number\": \"INV/20\",\n      \"date\": \"2025-10-31\"\n    }\n  ],\n"
         "  \"floors\": [],\n  \"rooms\": {\n    \"a\": 1\n  }\n}";
-    const std::string sealed = crypto::seal(crypto::installationKey(), register_);
-    writeFile(appData() / "db.json", "ENC:" + encodeBase64(sealed));
-    const std::string base = crypto::snapshotIdOf(sealed);
+    const std::string base = writeDatabase(register_);
     writeFile(appData() / "db.log", record(base, 1, R"([{"k":"gstInvoices","edits":[[3,0,[{"number":"INV/3","date":"2025-10-15"}]]]}])") + "\n");
     const Reply opened = call("db_open");
     ASSERT_TRUE(opened.ok) << opened.error;
@@ -404,9 +404,7 @@ TEST_F(NativeStoreTest, CountsSeriesAndFollowsTheEditsOfAListThePageHasNotRead) 
         "    {\"kind\": \"invoice\", \"seq\": 50},\n"
         "    {\"kind\": 1, \"fy\": \"2024-25\", \"seq\": 60}\n"
         "  ]\n}";
-    const std::string sealed = crypto::seal(crypto::installationKey(), text);
-    writeFile(appData() / "db.json", "ENC:" + encodeBase64(sealed));
-    const std::string base = crypto::snapshotIdOf(sealed);
+    const std::string base = writeDatabase(text);
     ASSERT_TRUE(call("db_open").ok);
     auto series = [&] {
         const Reply r = call("db_member_series", {{"key", "gstInvoices"}, {"group", {"kind", "fy"}}, {"field", "seq"}});

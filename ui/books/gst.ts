@@ -8,7 +8,7 @@
 import { roundRupees } from './money';
 import { isStateCode, isValidGstin, gstinProblem } from './gstin';
 import type { GstDocument, GstLine, GstRecipient, GstSettings, GstSlab, OrderLine } from '../store/types';
-import { UnreadList, type SeriesSpec } from '../store/unreadList';
+import { UnreadList, type SeriesShape } from '../store/unreadList';
 
 export type { GstDocument, GstLine, GstRecipient, GstSettings, GstSlab } from '../store/types';
 
@@ -352,7 +352,7 @@ export function documentNumber(prefix: string, fy: string, seq: number): string 
 export type GstRegister = readonly GstDocument[] | UnreadList<GstDocument>;
 
 /** The register's series: each kind of document numbered afresh in each financial year. */
-export const GST_SERIES: SeriesSpec = { group: ['kind', 'fy'], field: 'seq' };
+export const GST_SERIES: SeriesShape = { group: ['kind', 'fy'], field: 'seq' };
 
 export const registerOf = (doc: { gstInvoices?: GstDocument[] }): GstRegister => (doc.gstInvoices ?? []) as GstRegister;
 

@@ -3,7 +3,7 @@
 // can be passed in without conversion.
 
 import type { Booking, Customer, DatabaseDocument, DocumentMember, Room } from '../store/types';
-import type { SeriesSpec } from '../store/unreadList';
+import type { SeriesShape } from '../store/unreadList';
 
 export type {
   Addon,
@@ -32,7 +32,7 @@ export type {
  */
 export type DocumentChange<R> = ((current: DatabaseDocument) => { next: DatabaseDocument; result: R }) & {
   reads?: readonly DocumentMember[];
-  series?: Readonly<Partial<Record<DocumentMember, SeriesSpec>>>;
+  series?: Readonly<Partial<Record<DocumentMember, SeriesShape>>>;
 };
 
 /**
@@ -42,7 +42,7 @@ export type DocumentChange<R> = ((current: DatabaseDocument) => { next: Database
 export function reading<R>(
   change: (current: DatabaseDocument) => { next: DatabaseDocument; result: R },
   reads: readonly DocumentMember[],
-  series?: Readonly<Partial<Record<DocumentMember, SeriesSpec>>>,
+  series?: Readonly<Partial<Record<DocumentMember, SeriesShape>>>,
 ): DocumentChange<R> {
   return Object.assign(change, series ? { reads, series } : { reads });
 }

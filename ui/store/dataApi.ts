@@ -36,7 +36,7 @@ import { invoke as hostInvoke, type HostInvoke } from './host';
 import { auditEntryId } from './ids';
 import { diag } from './log';
 import { applyPostingSteps, applyTransactionSteps, completeDocument, roundBookings, isTooNewVersion, overlayOnDefault, transactionStepsMayChange } from './migrate';
-import { UnreadList, seriesKey, type SeriesSpec } from './unreadList';
+import { UnreadList, seriesKey, type SeriesShape } from './unreadList';
 import {
   HostList,
   StoredList,
@@ -104,7 +104,7 @@ export type ChangeFunction<R = void> = ((current: DatabaseDocument) => { next: D
    * holds one unread, the change gets an `UnreadList` for it (the series' last numbers and what the
    * change added), and the list is not read whole.
    */
-  series?: Readonly<Partial<Record<DocumentMember, SeriesSpec>>>;
+  series?: Readonly<Partial<Record<DocumentMember, SeriesShape>>>;
 };
 
 // A change as the store runs it: `whole` names members handed in as the very object they
@@ -376,7 +376,7 @@ interface HostFolded {
   logError?: string;
 }
 
-const seriesSpecKey = (spec: SeriesSpec) => JSON.stringify([spec.group, spec.field]);
+const seriesShapeKey = (shape: SeriesShape) => JSON.stringify([shape.group, shape.field]);
 
 const hasHostMembers = (doc: DatabaseDocument) => Object.values(doc).some((v) => v instanceof HostList);
 
@@ -414,10 +414,10 @@ export class DataApi {
   private snapshotOwed = false;
   private logBytes = 0;
   private compactionQueued: Promise<void> | null = null;
+  // The series counted of each unread list this session, by the shape they were counted by.
+  private readonly series = new WeakMap<HostList, Map<string, ReadonlyMap<string, number>>>();
   // A compaction running beside the queue: the document it writes, the snapshot that document
   // extends, and what every change made since did (to be logged again against the new snapshot).
-  /** The series counted of each unread list this session, by the spec they were counted by. */
-  private readonly series = new WeakMap<HostList, Map<string, ReadonlyMap<string, number>>>();
   private background: {
     base: string;
     doc: DatabaseDocument;
@@ -932,8 +932,8 @@ export class DataApi {
     const step = async (): Promise<R> => {
       if (this.readOnly) throw new DBReadOnlyError(this.readOnly.reason);
       const doc = await this.current();
-      const unread = new Map<string, SeriesSpec>();
-      for (const [key, spec] of Object.entries(series ?? {})) if (spec && doc[key as DocumentMember] instanceof HostList) unread.set(key, spec);
+      const unread = new Map<string, SeriesShape>();
+      for (const [key, shape] of Object.entries(series ?? {})) if (shape && doc[key as DocumentMember] instanceof HostList) unread.set(key, shape);
       // A series list the host does not hold is read like any other.
       const parse = reads && series ? [...reads, ...Object.keys(series).filter((k) => !unread.has(k))] : reads;
       const current = await this.parseMembersInSlices(doc, parse, unread);
@@ -975,10 +975,10 @@ export class DataApi {
   }
 
   /** The document as a change gets it: each list of `unread` an `UnreadList` with its series counted. */
-  private async withUnreadLists(doc: DatabaseDocument, unread: ReadonlyMap<string, SeriesSpec>): Promise<DatabaseDocument> {
+  private async withUnreadLists(doc: DatabaseDocument, unread: ReadonlyMap<string, SeriesShape>): Promise<DatabaseDocument> {
     if (unread.size === 0) return doc;
     const view = { ...doc } as unknown as Record<string, unknown>;
-    for (const [key, spec] of unread) view[key] = new UnreadList(key, spec, await this.seriesOf(view[key] as HostList, spec));
+    for (const [key, shape] of unread) view[key] = new UnreadList(key, shape, await this.seriesOf(view[key] as HostList, shape));
     return view as unknown as DatabaseDocument;
   }
 
@@ -990,7 +990,7 @@ export class DataApi {
   private async takeUnreadLists(
     current: DatabaseDocument,
     proposed: DatabaseDocument,
-    unread: ReadonlyMap<string, SeriesSpec>,
+    unread: ReadonlyMap<string, SeriesShape>,
   ): Promise<{ next: DatabaseDocument; added: Map<string, readonly unknown[]> }> {
     const added = new Map<string, readonly unknown[]>();
     if (unread.size === 0) return { next: proposed, added };
@@ -1009,7 +1009,7 @@ export class DataApi {
         next[key] = [...after.added, ...((await this.fetchMember(held)) as unknown[])];
       } else {
         const list = new HostList(key, false);
-        this.series.set(list, new Map([[seriesSpecKey(after.spec), after.seriesAfter()]]));
+        this.series.set(list, new Map([[seriesShapeKey(after.shape), after.seriesAfter()]]));
         next[key] = list;
         added.set(key, after.added);
       }
@@ -1018,21 +1018,21 @@ export class DataApi {
   }
 
   /** The last number of each series of an unread list, as the host counts them (once a session). */
-  private async seriesOf(list: HostList, spec: SeriesSpec): Promise<ReadonlyMap<string, number>> {
-    const known = this.series.get(list)?.get(seriesSpecKey(spec));
+  private async seriesOf(list: HostList, shape: SeriesShape): Promise<ReadonlyMap<string, number>> {
+    const known = this.series.get(list)?.get(seriesShapeKey(shape));
     if (known) return known;
     const rows: unknown = JSON.parse(
-      utf8Text.decode(await this.call<Uint8Array>('db_member_series', { key: list.key, group: spec.group, field: spec.field })),
+      utf8Text.decode(await this.call<Uint8Array>('db_member_series', { key: list.key, group: shape.group, field: shape.field })),
     );
     const greatest = new Map<string, number>();
     for (const row of Array.isArray(rows) ? rows : []) {
-      if (!Array.isArray(row) || row.length !== spec.group.length + 1) continue;
+      if (!Array.isArray(row) || row.length !== shape.group.length + 1) continue;
       const n = row[row.length - 1];
       if (typeof n === 'number') greatest.set(seriesKey(row.slice(0, -1)), n);
     }
-    const bySpec = this.series.get(list) ?? new Map<string, ReadonlyMap<string, number>>();
-    bySpec.set(seriesSpecKey(spec), greatest);
-    this.series.set(list, bySpec);
+    const byShape = this.series.get(list) ?? new Map<string, ReadonlyMap<string, number>>();
+    byShape.set(seriesShapeKey(shape), greatest);
+    this.series.set(list, byShape);
     return greatest;
   }
 

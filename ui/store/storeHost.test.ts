@@ -280,7 +280,7 @@ test("a folio's restaurant orders are picked out by the host: the years of other
 test('documents numbered into an unread register: the host counts the series and its copy follows every change, fold and refusal', async () => {
   await host.dispose();
   host = startCmdHost({ env: { ROOMVALE_FAULTS: '' } });
-  const spec = { group: ['kind', 'fy'], field: 'seq' };
+  const shape = { group: ['kind', 'fy'], field: 'seq' };
   const doc = (kind: string, fy: string, seq: number, date: string) => ({ id: `${kind}-${fy}-${seq}`, kind, fy, seq, number: `${kind}/${fy}/${seq}`, date });
   const register = [
     doc('invoice', '2025-26', 7, '2025-12-01'),
@@ -299,7 +299,7 @@ test('documents numbered into an unread register: the host counts the series and
       const d = doc(kind, fy, held.last([kind, fy]) + 1, date);
       return { next: { ...cur, gstInvoices: held.prepend([d]) as never, bookingCounter: cur.bookingCounter + 1 }, result: d };
     };
-    return api.mutate(Object.assign(change, { reads: ['bookingCounter'] as const, series: { gstInvoices: spec } }));
+    return api.mutate(Object.assign(change, { reads: ['bookingCounter'] as const, series: { gstInvoices: shape } }));
   };
   const readWhole = () => seen.some((c) => c.cmd === 'db_members' && (c.keys as string[]).includes('gstInvoices'));
   const month = (m: string) => api.getGstDocumentsOfMonth(m).then((ds) => ds.map((d) => d.number));

@@ -5,7 +5,7 @@
 // front, which the host's copy then follows. The list is never read whole for it.
 
 /** A numbering series: the records whose `group` fields hold the same strings, numbered by `field`. */
-export interface SeriesSpec {
+export interface SeriesShape {
   readonly group: readonly string[];
   readonly field: string;
 }
@@ -14,13 +14,13 @@ export interface SeriesSpec {
 export const seriesKey = (values: readonly unknown[]): string => JSON.stringify(values);
 
 /** The greatest numbers per group among `records`, added to `into` (a new map). */
-export function withSeriesOf(into: ReadonlyMap<string, number>, spec: SeriesSpec, records: readonly unknown[]): Map<string, number> {
+export function withSeriesOf(into: ReadonlyMap<string, number>, shape: SeriesShape, records: readonly unknown[]): Map<string, number> {
   const out = new Map(into);
   for (const r of records) {
     if (r === null || typeof r !== 'object') continue;
     const rec = r as Record<string, unknown>;
-    const n = rec[spec.field];
-    const values = spec.group.map((g) => rec[g]);
+    const n = rec[shape.field];
+    const values = shape.group.map((g) => rec[g]);
     if (typeof n !== 'number' || !Number.isFinite(n) || values.some((v) => typeof v !== 'string')) continue;
     const k = seriesKey(values);
     if (!(n <= (out.get(k) ?? -Infinity))) out.set(k, n);
@@ -31,7 +31,7 @@ export function withSeriesOf(into: ReadonlyMap<string, number>, spec: SeriesSpec
 export class UnreadList<T = unknown> {
   constructor(
     readonly key: string,
-    readonly spec: SeriesSpec,
+    readonly shape: SeriesShape,
     /** The greatest number of each series in the list as it stood before the change. */
     private readonly greatest: ReadonlyMap<string, number>,
     /** Records the change put in front, first first. */
@@ -40,22 +40,16 @@ export class UnreadList<T = unknown> {
 
   /** The greatest number of the series `values` name, records added included; 0 for an empty series. */
   last(values: readonly string[]): number {
-    let best = this.greatest.get(seriesKey(values)) ?? 0;
-    for (const r of this.added) {
-      const rec = r as Record<string, unknown>;
-      const n = rec[this.spec.field];
-      if (typeof n === 'number' && n > best && this.spec.group.every((g, i) => rec[g] === values[i])) best = n;
-    }
-    return best;
+    return this.seriesAfter().get(seriesKey(values)) ?? 0;
   }
 
   /** The list with `records` in front of it. */
   prepend(records: readonly T[]): UnreadList<T> {
-    return new UnreadList(this.key, this.spec, this.greatest, [...records, ...this.added]);
+    return new UnreadList(this.key, this.shape, this.greatest, [...records, ...this.added]);
   }
 
   /** The series after the change, for the list the store keeps in its place. */
   seriesAfter(): Map<string, number> {
-    return withSeriesOf(this.greatest, this.spec, this.added);
+    return withSeriesOf(this.greatest, this.shape, this.added);
   }
 }

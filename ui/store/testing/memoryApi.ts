@@ -50,9 +50,9 @@ function viewFor(doc: DatabaseDocument, change: ChangeFunction<unknown>) {
       stand.set(key, view[key]);
     }
   }
-  for (const [key, spec] of Object.entries(change.series ?? {})) {
-    if (!spec || !Array.isArray(d[key])) continue;
-    view[key] = new UnreadList(key, spec, withSeriesOf(new Map(), spec, d[key] as unknown[]));
+  for (const [key, shape] of Object.entries(change.series ?? {})) {
+    if (!shape || !Array.isArray(d[key])) continue;
+    view[key] = new UnreadList(key, shape, withSeriesOf(new Map(), shape, d[key] as unknown[]));
     stand.set(key, view[key]);
   }
   const back = (next: DatabaseDocument): DatabaseDocument => {
