@@ -109,8 +109,8 @@ describe('layers of the interface', () => {
     ["const P = lazy(() => import('../admin/AdminPage'));", ['../admin/AdminPage']],
     ["vi.mock('../../store', () => store.module());", ['../../store']],
     ["import {\n  a,\n  b,\n} from '../rules/board';", ['../rules/board']],
-  ])('every form of import is seen: %s', (text, specs) => {
-    expect(importsOf(text)).toEqual(specs);
+  ])('every form of import is seen: %s', (text, paths) => {
+    expect(importsOf(text)).toEqual(paths);
   });
 
   test('the books type-check without the DOM', () => {
