@@ -332,7 +332,14 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     const s0 = performance.now();
     await page.getByRole('button', { name: 'Sign In' }).click();
     await page.locator('[data-testid^="room-"]').first().waitFor({ timeout: 15 * 60 * 1000 });
-    const signInMs = performance.now() - s0;
+    const seenMs = performance.now() - s0;
+    // On the page's clock as well: from the click's handler to the board's first frame with its
+    // rooms. The driver notices the board later, by up to its polling interval (half a second).
+    const signInMarks = await page.evaluate(() => {
+      const at = (name: string) => performance.getEntriesByName(name, 'mark').at(-1)?.startTime;
+      return { submit: at('rv:submit'), board: at('rv:board') };
+    });
+    const signInMs = signInMarks.submit != null && signInMarks.board != null ? signInMarks.board - signInMarks.submit : seenMs;
     // Let the sign-in's own writes land before measuring.
     await new Promise((r) => setTimeout(r, 1500));
     const memory = pssOfTree(app.process.pid!);
@@ -423,7 +430,8 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       [y, 'sealed db.json', `${(sealedSize / 1e6).toFixed(0)} MB`, RENDERING],
       [y, 'start → sign-in screen drawn', ms(shownMs), `floor (host read + native open ${ms(tOpen)} + parse of the board members) ${ms(startFloor)}; ${(shownMs / startFloor).toFixed(2)} × floor; the driver saw it at ${ms(startMs)}`],
       [y, 'start phases', phases.join(', '), timeline.transfers.join('; ')],
-      [y, 'sign-in click → Reception board', ms(signInMs), `floor ${ms(startFloor)}; ${(signInMs / startFloor).toFixed(2)} × floor`],
+      [y, 'sign-in click → Reception board drawn', ms(signInMs), `the driver saw it at ${ms(seenMs)}`],
+      [y, 'start → Reception board (sign-in screen + sign-in)', ms(shownMs + signInMs), `floor (host read + native open ${ms(tOpen)} + parse of the board members) ${ms(startFloor)}; ${((shownMs + signInMs) / startFloor).toFixed(2)} × floor`],
       [y, 'change durable (median / p95)', `${ms(median(durable))} / ${ms(pct(durable, 0.95))}`, `floor: small append + flush ${ms(median(appendFloor))} / ${ms(pct(appendFloor, 0.95))}; each: ${durable.map((v) => Math.round(v)).join(', ')} ms`],
       [y, 'housekeeping click → available (median / p95)', `${ms(median(shown))} / ${ms(pct(shown, 0.95))}`, `${CLICKS} clicks: ${shown.map((v) => Math.round(v)).join(', ')} ms`],
       [y, 'longest main-thread block during the clicks', ms(longest), 'long tasks over 50 ms; 0 = none'],

@@ -75,7 +75,7 @@
           if (!f) return;
           fetching.delete(e.data.id);
           if (e.data.bytes) f.resolve(new Uint8Array(e.data.bytes));
-          else f.reject(what + ' could not be fetched' + (e.data.failed ? '' : ' (' + e.data.status + ')'));
+          else f.reject(f.what + ' could not be fetched' + (e.data.failed ? '' : ' (' + e.data.status + ')'));
         };
         // A worker whose script did not load has fetched nothing: what it was asked for is
         // fetched here instead, and so is everything after.

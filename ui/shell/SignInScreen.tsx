@@ -40,6 +40,7 @@ export function SignInScreen({ companyName, notice }: SignInScreenProps) {
       return;
     }
     setBusy(true);
+    performance.mark('rv:submit');
     try {
       await Auth.login(username, password);
       lockout = afterSuccess();

@@ -1,26 +1,53 @@
 // The routes with their permission gates; every page module is loaded when first opened.
-import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { lazy, useState, type ComponentType } from 'react';
 import { Navigate, Route, Routes } from 'react-router-dom';
 import { AccessDenied } from './AccessDenied';
 import { useHasPermission } from './hooks';
 
-const loadReception = () => import('../frontoffice/ReceptionPage');
-const ReceptionPage = lazy(loadReception);
-const BillingPage = lazy(() => import('../frontoffice/BillingPage'));
-const GuestLedgerPage = lazy(() => import('../frontoffice/GuestLedgerPage'));
-const FinancePage = lazy(() => import('../accounts/FinancePage'));
-const InventoryPage = lazy(() => import('../inventory/InventoryPage'));
-const RestaurantPage = lazy(() => import('../restaurant/RestaurantPage'));
-const ActivityLogPage = lazy(() => import('./ActivityLogPage'));
-const AdminPage = lazy(() => import('../admin/AdminPage'));
-const AboutPage = lazy(() => import('./AboutPage'));
+interface PageModule {
+  Page: ComponentType;
+  /** Loads the module ahead of its first opening. */
+  prepare(): Promise<unknown>;
+}
 
-function Gate({ perm, page: Page }: { perm: string; page: LazyExoticComponent<ComponentType> }) {
+/**
+ * A page loaded when first opened. A page whose module is already here draws at once: a lazy
+ * component suspends on its first render even then, and React holds back what a suspended page
+ * reveals for its fallback's minimum time (300 ms) — between "Sign In" and the board.
+ */
+export function pageModule(load: () => Promise<{ default: ComponentType }>): PageModule {
+  let loaded: ComponentType | null = null;
+  const prepare = () =>
+    load().then((m) => {
+      loaded = m.default;
+      return m;
+    });
+  const Lazy = lazy(prepare);
+  function Page() {
+    // Chosen once per mount: switching between the two later would mount the page afresh.
+    const [Direct] = useState(() => loaded);
+    return Direct ? <Direct /> : <Lazy />;
+  }
+  return { Page, prepare };
+}
+
+const reception = pageModule(() => import('../frontoffice/ReceptionPage'));
+const ReceptionPage = reception.Page;
+const BillingPage = pageModule(() => import('../frontoffice/BillingPage')).Page;
+const GuestLedgerPage = pageModule(() => import('../frontoffice/GuestLedgerPage')).Page;
+const FinancePage = pageModule(() => import('../accounts/FinancePage')).Page;
+const InventoryPage = pageModule(() => import('../inventory/InventoryPage')).Page;
+const RestaurantPage = pageModule(() => import('../restaurant/RestaurantPage')).Page;
+const ActivityLogPage = pageModule(() => import('./ActivityLogPage')).Page;
+const AdminPage = pageModule(() => import('../admin/AdminPage')).Page;
+const AboutPage = pageModule(() => import('./AboutPage')).Page;
+
+function Gate({ perm, page: Page }: { perm: string; page: ComponentType }) {
   const allowed = useHasPermission(perm);
   return allowed ? <Page /> : <AccessDenied />;
 }
 
-export const ROUTE_TABLE: { path: string; perm: string | null; page: LazyExoticComponent<ComponentType> }[] = [
+export const ROUTE_TABLE: { path: string; perm: string | null; page: ComponentType }[] = [
   { path: '/', perm: 'view_reception', page: ReceptionPage },
   { path: '/guests', perm: 'view_reception', page: GuestLedgerPage },
   { path: '/billing', perm: 'view_billing', page: BillingPage },
@@ -50,7 +77,7 @@ const FACES = ['400', '500', '600'].map((w) => `${w} 14px Jost`).concat(['500', 
  * and decoded between the click on "Sign In" and the board.
  */
 export function prepareFirstPage(): void {
-  void loadReception().catch(() => undefined);
+  void reception.prepare().catch(() => undefined);
   const fonts = typeof document !== 'undefined' ? document.fonts : undefined;
   if (fonts) for (const face of FACES) void fonts.load(face, 'Room 101 ₹1,234.50 — · →').catch(() => undefined);
 }

@@ -125,6 +125,14 @@ export function ReceptionView() {
     void reload();
   }, [reload]);
 
+  // The board's first frame with its rooms, on the page's timeline (for the start's measurements).
+  const drawn = useRef(false);
+  useEffect(() => {
+    if (drawn.current || lists.rooms.length === 0) return;
+    drawn.current = true;
+    requestAnimationFrame(() => performance.mark('rv:board'));
+  }, [lists.rooms]);
+
   const openReg = (s: Omit<RegState, 'key'>) => setReg({ ...s, key: ++regKey.current });
 
   // Route parameters: ?checkin=true opens a fresh dialog, ?bookingId=<id> opens that booking once loaded.
