@@ -326,6 +326,13 @@ Dispatcher::Dispatcher(std::shared_ptr<Environment> env)
         if (!found) return Reply::failure(found.error());
         return Reply::success(Json::binary(std::vector<std::uint8_t>(found->begin(), found->end())));
     });
+    add("db_member_part", [native](const json& a) {
+        const std::string cmd = "db_member_part";
+        auto found = native->memberPart(requiredText(a, cmd, "key"), requiredWholeNumber(a, cmd, "part"),
+                                        requiredWholeNumber(a, cmd, "parts"));
+        if (!found) return Reply::failure(found.error());
+        return Reply::success(Json::binary(std::vector<std::uint8_t>(found->begin(), found->end())));
+    });
     add("db_member_series", [native](const json& a) {
         const std::string cmd = "db_member_series";
         auto found = native->memberSeries(requiredText(a, cmd, "key"), optionalStrings(a, cmd, "group"), requiredText(a, cmd, "field"));
@@ -391,7 +398,7 @@ Reply Dispatcher::call(const std::string& name, const nlohmann::json& args) {
         "read_db_sealed", "read_db_file",          "stat_db_file", "get_config",      "get_db_location",
         "log_read",       "suggest_default_paths", "list_backups", "startup_cleanup", "db_ahead_current",
         "backup_snapshot", "db_open",         "db_members",            "db_fold_state",   "db_member_where",
-        "db_member_series"};
+        "db_member_series", "db_member_part"};
     if (!kLeaveFiles.count(name)) {
         m_prefetch->drop();
         m_native->dropReadAhead();

@@ -186,11 +186,11 @@ Result<OpenedEnvelope> openEnvelopeFile(const fs::path& file) {
             opener.emplace(crypto::installationKey(), iv);
             // The file's length tells the plain text's to within the padding.
             const std::uint64_t most = size > kPrefix.size() ? (size - kPrefix.size()) / 4 * 3 : 0;
-            if (most > crypto::kIvBytes + crypto::kTagBytes) out.plain.resize(most - crypto::kIvBytes - crypto::kTagBytes);
+            if (most > crypto::kIvBytes + crypto::kTagBytes) platform::resizeLarge(out.plain, most - crypto::kIvBytes - crypto::kTagBytes);
         }
         if (held.size() <= crypto::kTagBytes) return;
         const std::size_t n = held.size() - crypto::kTagBytes;
-        if (out.plain.size() < at + n) out.plain.resize(std::max(at + n, out.plain.size() * 2));
+        if (out.plain.size() < at + n) platform::resizeLarge(out.plain, std::max(at + n, out.plain.size() * 2));
         if (!opener->add(std::string_view(held).substr(0, n), out.plain.data() + at)) {
             fault = "decrypt";
             return;
@@ -451,6 +451,43 @@ Result<std::string> NativeStore::membersWhere(const std::string& key, const std:
         out.append(element);
     }
     out += ']';
+    return R::success(std::move(out));
+}
+
+Result<std::string> NativeStore::memberPart(const std::string& key, std::uint64_t part, std::uint64_t parts) {
+    using R = Result<std::string>;
+    const std::string cmd = "db_member_part";
+    if (parts == 0 || part >= parts)
+        return R::failure(cmd + ": there is no part " + std::to_string(part) + " of " + std::to_string(parts));
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::string error;
+    const auto view = viewLocked(cmd, error);
+    if (!view) return R::failure(error);
+    const doc::Member* member = view->find(key);
+    if (!member) return R::success("[]");
+    std::vector<std::string_view> elements;
+    if (!eachListElement(*member, [&elements](std::string_view e) { elements.push_back(e); }))
+        return R::failure(cmd + ": member " + key + " is not a list");
+    std::uint64_t total = 0;
+    for (const auto e : elements) total += e.size();
+    // An element belongs to the share of the bytes it starts in.
+    std::vector<std::string_view> mine;
+    std::uint64_t before = 0;
+    for (const auto e : elements) {
+        if (before * parts / total == part) mine.push_back(e);
+        before += e.size();
+    }
+    if (mine.empty()) return R::success("[]");
+    std::size_t length = 8;
+    for (const auto e : mine) length += e.size() + 6;
+    std::string out;
+    out.reserve(length);
+    out += "[\n    ";
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        if (i > 0) out += ",\n    ";
+        out.append(mine[i]);
+    }
+    out += "\n  ]";
     return R::success(std::move(out));
 }
 

@@ -77,6 +77,12 @@ public:
     // `value` (or, with `prefix`, starts with it), in list order, as a JSON array text.
     Result<std::string> membersWhere(const std::string& key, const std::string& field, const std::string& value, bool prefix);
 
+    // db_member_part: part `part` (from 0) of `parts` of list member `key`, in the stored list's own
+    // shape: the elements that start in that share of the list's bytes, in list order. The parts
+    // together hold every element once, so a long list can cross to the page in pieces that are
+    // read while the next one crosses.
+    Result<std::string> memberPart(const std::string& key, std::uint64_t part, std::uint64_t parts);
+
     // db_member_series: for list member `key`, the greatest number in field `field` among the elements
     // of each group (the elements whose string fields `group` hold the same values), as a JSON array
     // of [value…, greatest]; elements without the fields, or with other kinds of value, are left out.

@@ -47,6 +47,24 @@ private:
     std::uint64_t m_offset = 0;  // where the next write lands, for the trace
 };
 
+// Asks the system to back [data, data + size) with large pages where it offers them. Filling a
+// fresh buffer of hundreds of megabytes otherwise takes a page fault per 4 KB, and on a virtual
+// machine the faults cost more than the work written into the buffer. Only a hint.
+void preferLargePages(void* data, std::size_t size);
+
+// Makes `s` `size` bytes long (new bytes zero), its storage on large pages where the system offers
+// them. For the buffers that hold a whole document.
+inline void resizeLarge(std::string& s, std::size_t size) {
+    if (size > s.capacity()) {
+        std::string grown;
+        grown.reserve(size);
+        preferLargePages(grown.data(), grown.capacity());
+        grown.append(s);
+        s.swap(grown);
+    }
+    s.resize(size);
+}
+
 // Reads a file a slice of at most `slice` bytes at a time, each handed to `sink` while it is still
 // in the processor's cache; `size` is the file's length when it opened (0 if unknown).
 std::error_code readFileInSlices(const std::filesystem::path& path, std::size_t slice, std::uint64_t& size,

@@ -155,6 +155,18 @@ std::error_code OutputFile::close() {
     return rc == 0 || errno == EINTR ? std::error_code{} : lastError();
 }
 
+void preferLargePages(void* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) / page * page;
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 std::error_code readFileInSlices(const std::filesystem::path& path, std::size_t slice, std::uint64_t& size,
                                  const std::function<void(std::string_view)>& sink) {
     size = 0;

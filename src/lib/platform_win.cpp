@@ -51,6 +51,8 @@ std::error_code openFile(const std::filesystem::path& path, DWORD access, DWORD 
 
 }  // namespace
 
+void preferLargePages(void*, std::size_t) {}
+
 std::error_code OutputFile::create(const std::filesystem::path& path) {
     close();
     // Open first and truncate after the check, so that a refused link's target is never emptied.

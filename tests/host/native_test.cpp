@@ -6,6 +6,7 @@
 #include "document.h"
 #include "installation_settings.h"
 #include "nativestore.h"
+#include "platform.h"
 
 #include "test_support.h"
 
@@ -54,6 +55,19 @@ TEST(Envelope, TheHostSealsByteForByteWhatThePageSealsAndOpensIt) {
     EXPECT_EQ(*crypto::openText(crypto::installationKey(), envelope), plain);
     // Another key does not open it.
     EXPECT_FALSE(crypto::openText(crypto::deriveKey("another", "salt"), envelope).ok());
+}
+
+TEST(Envelope, ABufferForAWholeDocumentKeepsWhatItHeldAsItGrowsAndShrinks) {
+    std::string s = "held";
+    platform::resizeLarge(s, 3 << 20);
+    ASSERT_EQ(s.size(), std::size_t{3} << 20);
+    EXPECT_EQ(s.substr(0, 4), "held");
+    EXPECT_EQ(s.find_first_not_of('\0', 4), std::string::npos) << "the new bytes are zero";
+    s[s.size() - 1] = 'z';
+    platform::resizeLarge(s, 5 << 20);
+    EXPECT_EQ(s[(3 << 20) - 1], 'z');
+    platform::resizeLarge(s, 2);
+    EXPECT_EQ(s, "he");
 }
 
 TEST(Envelope, AFileOpenedASliceAtATimeGivesWhatTheWholeTextGives) {
@@ -391,6 +405,45 @@ TEST_F(NativeStoreTest, AnswersAListQueryFromTheMembersItHolds) {
     waitFor(begun.value["job"]);
     ASSERT_TRUE(call("db_fold_commit", {{"job", begun.value["job"]}, {"upTo", 1}, {"backup", true}, {"requireBackup", true}, {"force", true}}).ok);
     EXPECT_EQ(numbers(where("gstInvoices", "prefix", "2025-10")), (std::vector<std::string>{"INV/2", "INV/20", "INV/3"}));
+}
+
+TEST_F(NativeStoreTest, HandsALongListOverInPartsThatTogetherHoldEveryElementOnce) {
+    // Elements of very different lengths, and one inserted by a replayed record (written minified).
+    std::string text = "{\n  \"dbVersion\": 1,\n  \"bookings\": [\n";
+    for (int i = 0; i < 9; ++i) {
+        if (i > 0) text += ",\n";
+        text += "    {\n      \"id\": \"B" + std::to_string(i) + "\",\n      \"note\": \"" + std::string(i % 3 == 0 ? 400 : 10, 'x') + "\"\n    }";
+    }
+    text += "\n  ],\n  \"floors\": [],\n  \"rooms\": {\n    \"a\": 1\n  }\n}";
+    const std::string base = writeDatabase(text);
+    writeFile(appData() / "db.log", record(base, 1, R"([{"k":"bookings","edits":[[9,0,[{"id":"B9","note":"y"}]]]}])") + "\n");
+    ASSERT_TRUE(call("db_open").ok);
+    const J whole = J::parse(packOf(call("db_members", {{"keys", {"bookings"}}})))["bookings"];
+    ASSERT_EQ(whole.size(), 10u);
+
+    for (const std::uint64_t parts : {1, 2, 3, 4, 25}) {
+        J joined = J::array();
+        for (std::uint64_t k = 0; k < parts; ++k) {
+            const Reply r = call("db_member_part", {{"key", "bookings"}, {"part", k}, {"parts", parts}});
+            ASSERT_TRUE(r.ok) << r.error;
+            const std::string bytes = packOf(r);
+            // The stored list's own shape, which the page reads a slice at a time.
+            if (bytes != "[]") EXPECT_EQ(bytes.substr(0, 6), "[\n    ") << parts;
+            if (bytes != "[]") EXPECT_EQ(bytes.substr(bytes.size() - 4), "\n  ]") << parts;
+            for (const auto& e : J::parse(bytes)) joined.push_back(e);
+        }
+        EXPECT_EQ(joined, whole) << parts << " parts";
+    }
+    // Shares of the bytes, not of the count: the long elements do not all fall into one part.
+    const J first = J::parse(packOf(call("db_member_part", {{"key", "bookings"}, {"part", 0}, {"parts", 2}})));
+    EXPECT_GT(first.size(), 1u);
+    EXPECT_LT(first.size(), 9u);
+
+    EXPECT_EQ(packOf(call("db_member_part", {{"key", "floors"}, {"part", 0}, {"parts", 2}})), "[]");
+    EXPECT_EQ(packOf(call("db_member_part", {{"key", "auditLogs"}, {"part", 0}, {"parts", 2}})), "[]") << "a member the document lacks";
+    EXPECT_FALSE(call("db_member_part", {{"key", "rooms"}, {"part", 0}, {"parts", 2}}).ok) << "not a list";
+    EXPECT_FALSE(call("db_member_part", {{"key", "bookings"}, {"part", 2}, {"parts", 2}}).ok) << "no such part";
+    EXPECT_FALSE(call("db_member_part", {{"key", "bookings"}, {"part", 0}, {"parts", 0}}).ok) << "no parts";
 }
 
 TEST_F(NativeStoreTest, CountsSeriesAndFollowsTheEditsOfAListThePageHasNotRead) {

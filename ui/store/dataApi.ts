@@ -123,6 +123,8 @@ export interface DataApiOptions {
   invoke?: HostInvoke;
   /** The clock, for ids and instants the store stamps. */
   now?: () => Date;
+  /** A list member longer than this crosses from the host in parts of about this length. */
+  partBytes?: number;
 }
 
 interface RecoveredBackup {
@@ -160,6 +162,9 @@ const utf8Text = new TextDecoder('utf-8', { fatal: true });
 // they hold back neither the first paint nor memory, and are written back without being
 // serialised. The postings' own repairs and numbering run when they are first read.
 const READ_WHEN_ASKED = new Set(['transactions', 'restaurantOrders', 'restaurantStockLogs', 'inventoryLogs', 'auditLogs', 'gstInvoices']);
+
+// A list member longer than this crosses from the host in parts of about this length.
+const PART_BYTES = 4 * 1024 * 1024;
 
 const OPEN_BRACKET = 0x5b;
 
@@ -397,6 +402,7 @@ function parseStored(text: string): Record<string, unknown> {
 export class DataApi {
   private readonly host: HostInvoke;
   private readonly now: () => Date;
+  private readonly partBytes: number;
 
   private doc: DatabaseDocument | null = null;
   private readOnly: ReadOnlyState | null = null;
@@ -461,6 +467,7 @@ export class DataApi {
   constructor(options: DataApiOptions = {}) {
     this.host = options.invoke ?? ((cmd, args) => hostInvoke(cmd, args));
     this.now = options.now ?? (() => new Date());
+    this.partBytes = options.partBytes ?? PART_BYTES;
   }
 
   private call<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
@@ -668,13 +675,11 @@ export class DataApi {
     }
     if (!info || info.opened !== true) return null;
     mark('read');
-    const now = info.members.filter((m) => !READ_WHEN_ASKED.has(m.key)).map((m) => m.key);
+    const now = info.members.filter((m) => !READ_WHEN_ASKED.has(m.key));
     let parsed: Record<string, unknown>;
     let stored: Map<string, Uint8Array>;
     try {
-      const bytes = await this.call<Uint8Array>('db_members', { keys: now });
-      mark('open');
-      ({ parsed, stored } = await parseOpenedInSlices(bytes));
+      ({ parsed, stored } = await this.readOpenedMembers(now));
     } catch (e) {
       diag.warn('[db-init] The members the host opened could not be read; reading db.json here instead:', e);
       return null;
@@ -701,6 +706,53 @@ export class DataApi {
         misfit: info.misfit ?? undefined,
       },
     };
+  }
+
+  /**
+   * The members the first screens read, from the host. A long list crosses in parts of about
+   * `partBytes`, each asked for once the one before it has crossed: a part crosses on the fetch
+   * worker's thread while this one reads the part before, instead of all crossing and then all
+   * being read. Those lists keep no stored bytes (a whole write serialises them).
+   */
+  private async readOpenedMembers(
+    members: { key: string; bytes: number }[],
+  ): Promise<{ parsed: Record<string, unknown>; stored: Map<string, Uint8Array> }> {
+    // Only members that are lists in every document are asked for in parts.
+    const inParts = (m: { key: string; bytes: number }) => m.bytes > this.partBytes && DEFAULT_KINDS[m.key] === 'list';
+    const whole = members.filter((m) => !inParts(m)).map((m) => m.key);
+    const asks: { key: string | null; ask: () => Promise<Uint8Array> }[] = [{ key: null, ask: () => this.call<Uint8Array>('db_members', { keys: whole }) }];
+    for (const m of members) {
+      if (!inParts(m)) continue;
+      const parts = Math.ceil(m.bytes / this.partBytes);
+      for (let part = 0; part < parts; part++) asks.push({ key: m.key, ask: () => this.call<Uint8Array>('db_member_part', { key: m.key, part, parts }) });
+    }
+    let previous: Promise<unknown> = Promise.resolve();
+    const crossing = asks.map(({ key, ask }) => {
+      const bytes = previous.then(ask);
+      previous = bytes.catch(() => undefined);
+      return { key, bytes };
+    });
+    // Every part is awaited, so that none fails unheard after an earlier one failed.
+    void Promise.allSettled(crossing.map((c) => c.bytes));
+
+    const first = await parseOpenedInSlices(await crossing[0].bytes);
+    const lists = new Map<string, unknown[]>();
+    for (const { key, bytes } of crossing.slice(1)) {
+      const part = await parseStoredList(await bytes);
+      if (!Array.isArray(part)) throw new Error(`a part of ${key} is not a list`);
+      const list = lists.get(key!) ?? [];
+      for (const record of part) list.push(record);
+      lists.set(key!, list);
+    }
+    mark('open');
+    // In the document's own order, as one read would have given them.
+    const parsed: Record<string, unknown> = {};
+    for (const m of members) {
+      const value = lists.has(m.key) ? lists.get(m.key) : first.parsed[m.key];
+      if (value === undefined && !Object.prototype.hasOwnProperty.call(first.parsed, m.key)) continue;
+      Object.defineProperty(parsed, m.key, { value, enumerable: true, writable: true, configurable: true });
+    }
+    return { parsed, stored: first.stored };
   }
 
   /** The load's common end: completion of older shapes, notices, and the write it may owe. */

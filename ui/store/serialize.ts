@@ -278,8 +278,10 @@ export function splitStoredMembers(text: Uint8Array): StoredMember[] | null {
   return members;
 }
 
-// Slices of a stored list parsed at a time, giving the page's thread back between them.
-const PARSE_SLICE_BYTES = 256 * 1024;
+// Slices of a stored list parsed at a time, giving the page's thread back between them. Small
+// enough that a slice's text is an ordinary young string for the engine: a longer one lands in its
+// large-object space, new memory from the system each time, and the load measured slower for it.
+const PARSE_SLICE_BYTES = 32 * 1024;
 const decodeText = new TextDecoder('utf-8', { fatal: true });
 
 /**

@@ -265,6 +265,44 @@ test("a month's tax invoices: picked out by the host while it holds the register
   expect(await second.getGstDocumentsOfMonth('2025-10')).toEqual((await second.getGstInvoices()).filter((d) => d.date.startsWith('2025-10')));
 });
 
+test('a long list crosses in parts and arrives whole, in order, beside the members read in one piece', async () => {
+  const bookings = Array.from({ length: 40 }, (_, i) => ({ id: `B${i}`, guest: i % 7 === 0 ? 'Ş'.repeat(300) : `Guest ${i}`, rooms: [{ roomId: `R${i % 5}` }] }));
+  const customers = [{ id: 'C1', name: 'Asha' }];
+  seed(await encryptEnvelope(plainDoc({ bookings, customers })));
+  const seen: { cmd: string; args?: Record<string, unknown> }[] = [];
+  const failing = new Set<number>();
+  const api = (partBytes: number) =>
+    new DataApi({
+      partBytes,
+      invoke: (cmd, args) => {
+        seen.push({ cmd, args });
+        if (cmd === 'db_member_part' && failing.has(args?.part as number)) return Promise.reject(new Error('part lost'));
+        return host.invoke(cmd, args);
+      },
+    });
+
+  for (const partBytes of [1500, 40, 1e9]) {
+    seen.length = 0;
+    const a = api(partBytes);
+    await a.initialize();
+    expect(await a.getBookings()).toEqual(bookings);
+    expect(await a.getCustomers()).toEqual(customers);
+    const parts = seen.filter((c) => c.cmd === 'db_member_part');
+    if (partBytes === 1e9) expect(parts).toEqual([]);
+    else expect(parts.length).toBeGreaterThan(1);
+    expect(parts.some((c) => c.args?.key === 'bookings')).toBe(partBytes !== 1e9);
+    expect(seen.some((c) => c.cmd === 'read_db_sealed')).toBe(false);
+  }
+
+  // A part that does not cross: the page reads db.json itself, and loses nothing.
+  failing.add(1);
+  seen.length = 0;
+  const a = api(1500);
+  await a.initialize();
+  expect(seen.some((c) => c.cmd === 'read_db_sealed')).toBe(true);
+  expect(await a.getBookings()).toEqual(bookings);
+});
+
 test("a folio's restaurant orders are picked out by the host: the years of other orders never cross", async () => {
   const order = (id: string, bookingId?: string) => ({ id, status: 'open', ...(bookingId ? { bookingId } : {}), items: [{ name: 'Tea "masala"', qty: 1 }] });
   const orders = [order('o1', 'B1'), order('o2', 'B10'), order('o3'), order('o4', 'B1')];
