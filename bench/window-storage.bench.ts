@@ -326,6 +326,12 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     // driver notices the screen a little later (it polls), which its own figure shows.
     const frame = timeline.marks.find(([name]) => name === 'rv:frame');
     const shownMs = frame ? navigationMs + frame[1] : startMs;
+    const firstFrame = timeline.marks.find(([name]) => name === 'rv:first-frame');
+    // The page's long tasks from its first frame to the sign-in screen (the host watches them from
+    // the page's creation when asked to watch its window thread).
+    const startTasks = (await page.evaluate(() => Array.isArray((window as unknown as { __tasks?: unknown }).__tasks)))
+      ? ms(await longestTask(page, timeline.origin + (firstFrame?.[1] ?? 0), launchedAt + shownMs))
+      : 'not watched';
 
     await page.getByPlaceholder('admin').fill('admin');
     await page.getByPlaceholder('••••••••').fill('tulip');
@@ -340,6 +346,10 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       return { submit: at('rv:submit'), board: at('rv:board') };
     });
     const signInMs = signInMarks.submit != null && signInMarks.board != null ? signInMarks.board - signInMarks.submit : seenMs;
+    const signInTasks =
+      startTasks !== 'not watched' && signInMarks.submit != null && signInMarks.board != null
+        ? ms(await longestTask(page, timeline.origin + signInMarks.submit, timeline.origin + signInMarks.board))
+        : 'not watched';
     // Let the sign-in's own writes land before measuring.
     await new Promise((r) => setTimeout(r, 1500));
     const memory = pssOfTree(app.process.pid!);
@@ -377,6 +387,8 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     })();
 
     const startHost = longestWindowBlock(app.stderr(), launchedAt, launchedAt + shownMs);
+    // The same from the page's first frame on (the start screen): what a person could see freeze.
+    const startHostAfterFrame = firstFrame ? longestWindowBlock(app.stderr(), timeline.origin + firstFrame[1], launchedAt + shownMs) : startHost;
 
     // Compaction beside the queue: a log past its bound (seeded with records that set the guest list
     // to what it is) is folded into db.json while the desk goes on marking rooms available.
@@ -435,7 +447,8 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       [y, 'change durable (median / p95)', `${ms(median(durable))} / ${ms(pct(durable, 0.95))}`, `floor: small append + flush ${ms(median(appendFloor))} / ${ms(pct(appendFloor, 0.95))}; each: ${durable.map((v) => Math.round(v)).join(', ')} ms`],
       [y, 'housekeeping click → available (median / p95)', `${ms(median(shown))} / ${ms(pct(shown, 0.95))}`, `${CLICKS} clicks: ${shown.map((v) => Math.round(v)).join(', ')} ms`],
       [y, 'longest main-thread block during the clicks', ms(longest), 'long tasks over 50 ms; 0 = none'],
-      [y, "longest block of the host's window thread during the clicks", ms(longestHost), `stretches over 50 ms; 0 = none; during the start: ${ms(startHost)}`],
+      [y, 'longest main-thread block during the start, after its first frame', `${startTasks} to the sign-in screen, ${signInTasks} from sign-in to the board`, 'long tasks over 50 ms; 0 = none'],
+      [y, "longest block of the host's window thread during the clicks", ms(longestHost), `stretches over 50 ms; 0 = none; during the start: ${ms(startHost)}, after its first frame: ${ms(startHostAfterFrame)}`],
       [y, 'memory with the board open (PSS, all processes)', `${memory.toFixed(0)} MB`, heap ? `page heap ${(heap.used / 1e6).toFixed(0)} MB of its ${(heap.limit / 1e6).toFixed(0)} MB limit` : ''],
       [y, 'largest member as stored', `${largestName} ${(largestBytes / 1e6).toFixed(0)} MB`, `engine's longest string ${(stringLimit / 1e6).toFixed(0)}M units: ${(stringLimit / largestBytes).toFixed(1)}× margin (Node here: ${(bufferConstants.MAX_STRING_LENGTH / 1e6).toFixed(0)}M)`],
       [y, 'quit (fold the log into db.json, exit)', ms(quitMs), `log ${(logBeforeQuit / 1024).toFixed(0)} KB; floor (seal ${ms(sealMs)} + write + flush ${ms(writeFloor)}) ${ms(sealMs + writeFloor)}; ${(quitMs / (sealMs + writeFloor)).toFixed(2)} × floor; log left: ${logLeft} bytes`],

@@ -232,6 +232,15 @@ int main(int argc, char** argv)
             QWebEngineScript::DocumentCreation));
         page->scripts().insert(pageScript(QStringLiteral("rv-links"), readResource(QStringLiteral(":/roomvale/links.js")),
                                           QWebEngineScript::DocumentReady));
+        // For measurements, beside the watch of the window's thread: the page's long tasks from its
+        // very start, kept in window.__tasks as [wall-clock start, duration].
+        if (!qEnvironmentVariableIsEmpty("ROOMVALE_WATCH_WINDOW_THREAD"))
+            page->scripts().insert(pageScript(
+                QStringLiteral("rv-watch"),
+                QStringLiteral("window.__tasks = []; new PerformanceObserver(function (list) { list.getEntries().forEach("
+                               "function (e) { window.__tasks.push([performance.timeOrigin + e.startTime, e.duration]); }); })"
+                               ".observe({ entryTypes: ['longtask'] });"),
+                QWebEngineScript::DocumentCreation));
         // A reload starts a new page: answers parked for the old one are of no use.
         QObject::connect(page, &QWebEnginePage::loadStarted, [&results] { results.clear(); });
 

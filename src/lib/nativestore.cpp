@@ -147,6 +147,25 @@ bool eachListElement(const doc::Member& m, const std::function<void(std::string_
     return true;
 }
 
+// A JSON value's text without the spaces and line breaks between its tokens (strings kept whole):
+// a part is read, not kept, and a quarter of a stored record's bytes is its indentation.
+void appendWithoutLayout(std::string& out, std::string_view value) {
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : value) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            continue;
+        } else if (c == '"') {
+            inString = true;
+        }
+        out += c;
+    }
+}
+
 }  // namespace
 
 // db.json opened a slice at a time: its Base64 decoded and deciphered while the slice is still in
@@ -485,7 +504,7 @@ Result<std::string> NativeStore::memberPart(const std::string& key, std::uint64_
     out += "[\n    ";
     for (std::size_t i = 0; i < mine.size(); ++i) {
         if (i > 0) out += ",\n    ";
-        out.append(mine[i]);
+        appendWithoutLayout(out, mine[i]);
     }
     out += "\n  ]";
     return R::success(std::move(out));

@@ -78,7 +78,8 @@ public:
     Result<std::string> membersWhere(const std::string& key, const std::string& field, const std::string& value, bool prefix);
 
     // db_member_part: part `part` (from 0) of `parts` of list member `key`, in the stored list's own
-    // shape: the elements that start in that share of the list's bytes, in list order. The parts
+    // shape with each element on one line: the elements that start in that share of the list's
+    // bytes, in list order, without the layout between their tokens. The parts
     // together hold every element once, so a long list can cross to the page in pieces that are
     // read while the next one crosses.
     Result<std::string> memberPart(const std::string& key, std::uint64_t part, std::uint64_t parts);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -412,7 +413,8 @@ TEST_F(NativeStoreTest, HandsALongListOverInPartsThatTogetherHoldEveryElementOnc
     std::string text = "{\n  \"dbVersion\": 1,\n  \"bookings\": [\n";
     for (int i = 0; i < 9; ++i) {
         if (i > 0) text += ",\n";
-        text += "    {\n      \"id\": \"B" + std::to_string(i) + "\",\n      \"note\": \"" + std::string(i % 3 == 0 ? 400 : 10, 'x') + "\"\n    }";
+        text += "    {\n      \"id\": \"B" + std::to_string(i) + "\",\n      \"note\": \"" + std::string(i % 3 == 0 ? 400 : 10, 'x') +
+                "  \\\"quoted\\\" \\\\ \\n {\\\" ,\\n    \",\n      \"rooms\": [\n        1,\n        2\n      ]\n    }";
     }
     text += "\n  ],\n  \"floors\": [],\n  \"rooms\": {\n    \"a\": 1\n  }\n}";
     const std::string base = writeDatabase(text);
@@ -430,6 +432,8 @@ TEST_F(NativeStoreTest, HandsALongListOverInPartsThatTogetherHoldEveryElementOnc
             // The stored list's own shape, which the page reads a slice at a time.
             if (bytes != "[]") EXPECT_EQ(bytes.substr(0, 6), "[\n    ") << parts;
             if (bytes != "[]") EXPECT_EQ(bytes.substr(bytes.size() - 4), "\n  ]") << parts;
+            // One element to a line: the page cuts a part into slices at its line breaks.
+            if (bytes != "[]") EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), static_cast<long>(J::parse(bytes).size()) + 1) << parts;
             for (const auto& e : J::parse(bytes)) joined.push_back(e);
         }
         EXPECT_EQ(joined, whole) << parts << " parts";

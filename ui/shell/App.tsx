@@ -30,6 +30,10 @@ function Shell() {
   const signingIn = useRef(false);
 
   useEffect(() => applyTheme(theme), [theme]);
+  // The window's first frame (the start screen), on the page's timeline for the start's measurements.
+  useEffect(() => {
+    requestAnimationFrame(() => performance.mark('rv:first-frame'));
+  }, []);
 
   const start = useCallback(async () => {
     setDbError(null);
