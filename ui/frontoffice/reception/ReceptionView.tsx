@@ -52,6 +52,8 @@ import './reception.css';
 // The history list without a search reads neither guests nor rooms.
 const NO_SEARCH_CONTEXT: HistoryContext = { customers: new Map(), rooms: new Map() };
 
+const NO_ROWS: Booking[] = [];
+
 const EMPTY: DeskLists = { rooms: [], roomTypes: [], addons: [], services: [], customers: [], bookings: [], printConfig: null, company: null };
 
 async function loadLists(): Promise<DeskLists> {
@@ -173,10 +175,12 @@ export function ReceptionView() {
     () => (searching ? { customers, rooms: roomIndex } : NO_SEARCH_CONTEXT),
     [searching, customers, roomIndex],
   );
+  // Only while the history is shown: the board's first drawing after sign-in does not scan them.
+  const showingHistory = view === 'history';
   const rangeRows = useMemo(
-    () => historyRows(lists.bookings, bounds, historySearch, searchContext),
+    () => (showingHistory ? historyRows(lists.bookings, bounds, historySearch, searchContext) : NO_ROWS),
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [lists.bookings, range, custom, historySearch, searchContext],
+    [showingHistory, lists.bookings, range, custom, historySearch, searchContext],
   );
   const sortByGuest = sort?.key === 'guest' ? customers : null;
   const sortByRooms = sort?.key === 'rooms' ? roomIndex : null;
