@@ -163,7 +163,8 @@ const utf8Text = new TextDecoder('utf-8', { fatal: true });
 // serialised. The postings' own repairs and numbering run when they are first read.
 const READ_WHEN_ASKED = new Set(['transactions', 'restaurantOrders', 'restaurantStockLogs', 'inventoryLogs', 'auditLogs', 'gstInvoices']);
 
-// A list member longer than this crosses from the host in parts of about this length.
+// A list member longer than this crosses from the host in parts of about this length (a tenth of a
+// second or so to cross, and about as long to read).
 const PART_BYTES = 4 * 1024 * 1024;
 
 const OPEN_BRACKET = 0x5b;
@@ -712,37 +713,37 @@ export class DataApi {
    * The members the first screens read, from the host. A long list crosses in parts of about
    * `partBytes`, each asked for once the one before it has crossed: a part crosses on the fetch
    * worker's thread while this one reads the part before, instead of all crossing and then all
-   * being read. Those lists keep no stored bytes (a whole write serialises them).
+   * being read. Parts come without the stored layout, so those lists keep no stored bytes (a whole
+   * write serialises them).
    */
   private async readOpenedMembers(
     members: { key: string; bytes: number }[],
   ): Promise<{ parsed: Record<string, unknown>; stored: Map<string, Uint8Array> }> {
     // Only members that are lists in every document are asked for in parts.
     const inParts = (m: { key: string; bytes: number }) => m.bytes > this.partBytes && DEFAULT_KINDS[m.key] === 'list';
-    const whole = members.filter((m) => !inParts(m)).map((m) => m.key);
-    const asks: { key: string | null; ask: () => Promise<Uint8Array> }[] = [{ key: null, ask: () => this.call<Uint8Array>('db_members', { keys: whole }) }];
+    const whole = this.call<Uint8Array>('db_members', { keys: members.filter((m) => !inParts(m)).map((m) => m.key) });
+    let previous: Promise<unknown> = whole.catch(() => undefined);
+    const parts: { key: string; bytes: Promise<Uint8Array> }[] = [];
     for (const m of members) {
       if (!inParts(m)) continue;
-      const parts = Math.ceil(m.bytes / this.partBytes);
-      for (let part = 0; part < parts; part++) asks.push({ key: m.key, ask: () => this.call<Uint8Array>('db_member_part', { key: m.key, part, parts }) });
+      const count = Math.ceil(m.bytes / this.partBytes);
+      for (let part = 0; part < count; part++) {
+        const bytes = previous.then(() => this.call<Uint8Array>('db_member_part', { key: m.key, part, parts: count }));
+        previous = bytes.catch(() => undefined);
+        parts.push({ key: m.key, bytes });
+      }
     }
-    let previous: Promise<unknown> = Promise.resolve();
-    const crossing = asks.map(({ key, ask }) => {
-      const bytes = previous.then(ask);
-      previous = bytes.catch(() => undefined);
-      return { key, bytes };
-    });
-    // Every part is awaited, so that none fails unheard after an earlier one failed.
-    void Promise.allSettled(crossing.map((c) => c.bytes));
+    // Every answer is awaited, so that none fails unheard after an earlier one failed.
+    void Promise.allSettled([whole, ...parts.map((p) => p.bytes)]);
 
-    const first = await parseOpenedInSlices(await crossing[0].bytes);
+    const first = await parseOpenedInSlices(await whole);
     const lists = new Map<string, unknown[]>();
-    for (const { key, bytes } of crossing.slice(1)) {
+    for (const { key, bytes } of parts) {
       const part = await parseStoredList(await bytes);
       if (!Array.isArray(part)) throw new Error(`a part of ${key} is not a list`);
-      const list = lists.get(key!) ?? [];
+      const list = lists.get(key) ?? [];
       for (const record of part) list.push(record);
-      lists.set(key!, list);
+      lists.set(key, list);
     }
     mark('open');
     // In the document's own order, as one read would have given them.
