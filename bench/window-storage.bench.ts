@@ -369,9 +369,19 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
     // Quit: the log is folded into db.json before the program goes.
     const logBeforeQuit = logSize();
     const q0 = performance.now();
+    const quitFrom = Date.now();
     app.process.kill('SIGTERM');
     await new Promise<void>((r) => app!.process.once('exit', () => r()));
     const quitMs = performance.now() - q0;
+    // Freezes while the quit shows its progress: the page's long tasks (from its console, which
+    // reached the driver before the program went) and the host's window thread.
+    const quitTo = Date.now();
+    let quitTask = 0;
+    for (const line of consoleLines) {
+      const m = /^\[long-task\] (\d+) (\d+)$/.exec(line);
+      if (m && Number(m[1]) + Number(m[2]) >= quitFrom && Number(m[1]) <= quitTo) quitTask = Math.max(quitTask, Number(m[2]));
+    }
+    const quitHost = longestWindowBlock(app.stderr(), quitFrom, quitTo);
     const logLeft = logSize();
     // One sealed write of the file: sealing the document's bytes (timed above, in the same process
     // kind of work the host does) and writing and flushing the envelope.
@@ -451,6 +461,7 @@ test.each(YEARS)('%d year(s) in the window program', async (years) => {
       [y, "longest block of the host's window thread during the clicks", ms(longestHost), `stretches over 50 ms; 0 = none; during the start: ${ms(startHost)}, after its first frame: ${ms(startHostAfterFrame)}`],
       [y, 'memory with the board open (PSS, all processes)', `${memory.toFixed(0)} MB`, heap ? `page heap ${(heap.used / 1e6).toFixed(0)} MB of its ${(heap.limit / 1e6).toFixed(0)} MB limit` : ''],
       [y, 'largest member as stored', `${largestName} ${(largestBytes / 1e6).toFixed(0)} MB`, `engine's longest string ${(stringLimit / 1e6).toFixed(0)}M units: ${(stringLimit / largestBytes).toFixed(1)}× margin (Node here: ${(bufferConstants.MAX_STRING_LENGTH / 1e6).toFixed(0)}M)`],
+      [y, 'longest block during the quit: main thread / window thread', `${ms(quitTask)} / ${ms(quitHost)}`, 'over 50 ms; 0 = none'],
       [y, 'quit (fold the log into db.json, exit)', ms(quitMs), `log ${(logBeforeQuit / 1024).toFixed(0)} KB; floor (seal ${ms(sealMs)} + write + flush ${ms(writeFloor)}) ${ms(sealMs + writeFloor)}; ${(quitMs / (sealMs + writeFloor)).toFixed(2)} × floor; log left: ${logLeft} bytes`],
       ...compaction,
     );

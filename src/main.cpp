@@ -233,12 +233,14 @@ int main(int argc, char** argv)
         page->scripts().insert(pageScript(QStringLiteral("rv-links"), readResource(QStringLiteral(":/roomvale/links.js")),
                                           QWebEngineScript::DocumentReady));
         // For measurements, beside the watch of the window's thread: the page's long tasks from its
-        // very start, kept in window.__tasks as [wall-clock start, duration].
+        // very start, kept in window.__tasks as [wall-clock start, duration] and written to the
+        // console (which outlives the page when the program quits).
         if (!qEnvironmentVariableIsEmpty("ROOMVALE_WATCH_WINDOW_THREAD"))
             page->scripts().insert(pageScript(
                 QStringLiteral("rv-watch"),
                 QStringLiteral("window.__tasks = []; new PerformanceObserver(function (list) { list.getEntries().forEach("
-                               "function (e) { window.__tasks.push([performance.timeOrigin + e.startTime, e.duration]); }); })"
+                               "function (e) { var at = performance.timeOrigin + e.startTime; window.__tasks.push([at, e.duration]);"
+                               " console.info('[long-task] ' + Math.round(at) + ' ' + Math.round(e.duration)); }); })"
                                ".observe({ entryTypes: ['longtask'] });"),
                 QWebEngineScript::DocumentCreation));
         // A reload starts a new page: answers parked for the old one are of no use.
