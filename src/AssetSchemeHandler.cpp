@@ -63,8 +63,8 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         return;
     }
 
-    if (path == QLatin1String("/__rv/ahead-worker.js") || path == QLatin1String("/__rv/fetch-worker.js")) {
-        QFile script(QStringLiteral(":/roomvale") + path.mid(int(sizeof("/__rv") - 1)));
+    if (path == QLatin1String("/__rv/fetch-worker.js")) {
+        QFile script(QStringLiteral(":/roomvale/fetch-worker.js"));
         if (!script.open(QIODevice::ReadOnly)) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;

@@ -147,6 +147,13 @@ bool eachListElement(const doc::Member& m, const std::function<void(std::string_
     return true;
 }
 
+// What a member's content lies in, and its length: documents share a member no record touched, so
+// the same place and length mean the same content.
+std::pair<const void*, std::size_t> contentOf(const doc::Member& m) {
+    if (m.list) return {m.list.get(), m.list->elements.size()};
+    return {m.stored.view.data(), m.stored.view.size()};
+}
+
 // A JSON value's text without the spaces and line breaks between its tokens (strings kept whole):
 // a part is read, not kept, and a quarter of a stored record's bytes is its indentation.
 void appendWithoutLayout(std::string& out, std::string_view value) {
@@ -446,9 +453,7 @@ Result<std::string> NativeStore::membersWhere(const std::string& key, const std:
     if (!view) return R::failure(error);
     const doc::Member* member = view->find(key);
     if (!member) return R::success("[]");
-    // A member's content is known by where it lies: documents share a member no record touched.
-    const void* content = member->list ? static_cast<const void*>(member->list.get()) : member->stored.view.data();
-    const std::size_t length = member->list ? member->list->elements.size() : member->stored.view.size();
+    const auto [content, length] = contentOf(*member);
     if (!m_index || m_index->content != content || m_index->length != length || m_index->key != key || m_index->field != field) {
         FieldIndex index;
         index.holder = view;
@@ -484,23 +489,35 @@ Result<std::string> NativeStore::memberPart(const std::string& key, std::uint64_
     if (!view) return R::failure(error);
     const doc::Member* member = view->find(key);
     if (!member) return R::success("[]");
-    std::vector<std::string_view> elements;
-    if (!eachListElement(*member, [&elements](std::string_view e) { elements.push_back(e); }))
-        return R::failure(cmd + ": member " + key + " is not a list");
-    std::uint64_t total = 0;
-    for (const auto e : elements) total += e.size();
+    // The list is cut once for all of its parts, each asked for on its own.
+    const auto [content, length] = contentOf(*member);
+    if (!m_cut || m_cut->content != content || m_cut->length != length || m_cut->key != key) {
+        ListCut cut;
+        cut.holder = view;
+        cut.content = content;
+        cut.length = length;
+        cut.key = key;
+        if (!eachListElement(*member, [&cut](std::string_view e) {
+                cut.elements.push_back(e);
+                cut.total += e.size();
+            }))
+            return R::failure(cmd + ": member " + key + " is not a list");
+        m_cut = std::move(cut);
+    }
     // An element belongs to the share of the bytes it starts in.
     std::vector<std::string_view> mine;
     std::uint64_t before = 0;
-    for (const auto e : elements) {
-        if (before * parts / total == part) mine.push_back(e);
+    for (const auto e : m_cut->elements) {
+        if (before * parts / m_cut->total == part) mine.push_back(e);
         before += e.size();
     }
+    // Once the last part is out, the cut holds nothing of use, and it would hold the document's bytes.
+    if (part + 1 == parts) m_cut.reset();
     if (mine.empty()) return R::success("[]");
-    std::size_t length = 8;
-    for (const auto e : mine) length += e.size() + 6;
+    std::size_t most = 8;
+    for (const auto e : mine) most += e.size() + 6;
     std::string out;
-    out.reserve(length);
+    out.reserve(most);
     out += "[\n    ";
     for (std::size_t i = 0; i < mine.size(); ++i) {
         if (i > 0) out += ",\n    ";
@@ -759,6 +776,7 @@ void NativeStore::forget() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_current.reset();
     m_ahead.reset();
+    m_cut.reset();
 }
 
 }  // namespace rv

@@ -119,6 +119,17 @@ private:
         std::vector<std::pair<std::string_view, std::optional<std::string>>> entries;  // element, field
     };
     std::optional<FieldIndex> m_index;
+    // The elements of the list member being handed over in parts, cut once for all of its parts
+    // (dropped with the last part).
+    struct ListCut {
+        std::shared_ptr<const doc::Document> holder;  // keeps the elements' bytes alive
+        const void* content = nullptr;
+        std::size_t length = 0;
+        std::string key;
+        std::vector<std::string_view> elements;
+        std::uint64_t total = 0;  // the elements' bytes
+    };
+    std::optional<ListCut> m_cut;
     // The open document as the page holds it (its unread members' edits applied); null, with the
     // failure named for command `cmd`, when none is open or an edit does not fit. Called under m_lock.
     std::shared_ptr<const doc::Document> viewLocked(std::string_view cmd, std::string& error);

@@ -105,27 +105,17 @@
   // db.json's sealed bytes, which the host read while the engine started: asked for now, so that
   // they cross while the page's own script loads. The first read of db.json takes them once the
   // host confirms they are still current (no write came between); otherwise it reads as usual.
-  // A worker fetches them: its thread drains the transfer while this one runs the page's script.
+  // A worker's thread drains the transfer while this one runs the page's script.
   var ahead = null;
   if (window.top === window && location.protocol === 'rv:') {
-    ahead = new Promise(function (resolve) {
-      function arrived(bytes) {
+    // Nothing there (or a failed fetch) is null.
+    ahead = workerFetch('/__rv/ahead/db', 'db.json read ahead')
+      .catch(function () { return null; })
+      .then(function (bytes) {
         // On the page's timeline beside the load's own phases, for the start benchmark.
         if (window.performance && performance.mark) performance.mark('rv:ahead');
-        resolve(bytes);
-      }
-      function here() {
-        fetchFromHost('/__rv/ahead/db', true, 'db.json read ahead').then(arrived, function () { arrived(null); });
-      }
-      try {
-        var worker = new Worker('/__rv/ahead-worker.js');
-        worker.onmessage = function (e) { arrived(e.data ? new Uint8Array(e.data) : null); };
-        // A worker that cannot start has asked for nothing: the page asks itself.
-        worker.onerror = function (e) { if (e && e.preventDefault) e.preventDefault(); here(); };
-      } catch (e) {
-        here();
-      }
-    });
+        return bytes;
+      });
     // Not taken (a first start shows the setup instead): let the bytes go.
     setTimeout(function () { ahead = null; }, 120000);
   }

@@ -285,13 +285,6 @@ const PARSE_SLICE_BYTES = 32 * 1024;
 const decodeText = new TextDecoder('utf-8', { fatal: true });
 
 /**
- * Parses a stored list (as this module writes it at depth 1: "[", records at depth 2 joined by
- * ",", "]") a slice of records at a time, with `pause` awaited between slices, so that five years
- * of restaurant orders never hold the screen at once. A record at depth 2 starts a line with exactly
- * four spaces after a comma; nested lines have more, and strings hold no raw line breaks. Text of
- * any other shape is parsed whole.
- */
-/**
  * The stored bytes of `key` in a packed text that holds that member alone (what the host hands over
  * when asked for one member), found from its head and tail without walking its lines; null for a
  * text that does not start with that key or does not end as that member would, which
@@ -310,6 +303,13 @@ export function soleStoredMember(text: Uint8Array, key: string): Uint8Array | nu
   return value;
 }
 
+/**
+ * Parses a stored list (as this module writes it at depth 1: "[", records at depth 2 joined by
+ * ",", "]") a slice of records at a time, with `pause` awaited between slices, so that five years
+ * of restaurant orders never hold the screen at once. A record at depth 2 starts a line with exactly
+ * four spaces after a comma; nested lines have more, and strings hold no raw line breaks. Text of
+ * any other shape is parsed whole.
+ */
 export async function parseStoredList(bytes: Uint8Array, pause: () => Promise<void> = nextTurnWhenDue): Promise<unknown> {
   const n = bytes.length;
   const shaped =
